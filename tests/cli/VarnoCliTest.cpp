@@ -20,11 +20,13 @@
 #include "engine/CBaseFileThread.h"
 #include "engine/UReportFile.h"
 #include "platform/MacRoman.h"
+#include "tests/support/FileLease.h"
 #include "tests/support/LoopVolume.h"
 #include "tests/support/TestSupport.h"
 #include "toolkit/CListStructs.h"
 
 namespace fs = std::filesystem;
+using testsupport::FileLease;
 using testsupport::LoopVolume;
 using testsupport::ProcessResult;
 using testsupport::TempFolder;
@@ -587,9 +589,11 @@ public:
         return mText.find(text) != std::string::npos;
     }
 
-    int Interrupt()
+    void Interrupt() { kill(mPid, SIGINT); }
+
+    // Reads the output to its end; the exit status.
+    int WaitForExit()
     {
-        kill(mPid, SIGINT);
         WaitFor("\x01never", 60);
         int status = 0;
         waitpid(mPid, &status, 0);
@@ -614,9 +618,14 @@ TEST(VarnoCliTest, InterruptCancelsTheRunAndLeavesACancelledReport)
         Write(source / ("folder" + std::to_string(n / 200)) / ("file" + std::to_string(n)), std::string(n % 3000, 'f'));
     Write(source / "zz/large.bin", std::string(150 << 20, 'L'));
 
+    // The run waits at the large file's opening until the interrupt has come: the
+    // signal is pending before the run takes another step.
+    FileLease lease(source / "zz/large.bin");
     RunningCli run({"clone", source.MountPoint().string(), destination.MountPoint().string()});
-    ASSERT_TRUE(run.WaitFor("% ", 60)) << run.Text();
-    EXPECT_EQ(run.Interrupt(), kRefused) << run.Text();
+    ASSERT_TRUE(lease.WaitForOpener()) << run.Text();
+    run.Interrupt();
+    lease.Release();
+    EXPECT_EQ(run.WaitForExit(), kRefused) << run.Text();
     EXPECT_NE(run.Text().find("\nCancelled\n"), std::string::npos) << run.Text();
 
     const std::string json = Json(destination / kReportName);
