@@ -17,7 +17,6 @@ namespace UFile {
 
 namespace {
 
-constexpr short kLastCatalogIndex = 32767;
 
 Boolean IsASCII(ConstStr255Param name)
 {
@@ -25,12 +24,12 @@ Boolean IsASCII(ConstStr255Param name)
 }
 
 // The classic record of entry `index` of folder (vol, dir); its catalog name in `name`.
-OSErr IndexedInfo(short vol, long dir, short index, CInfoPBRec* pb, StringPtr name)
+OSErr IndexedInfo(short vol, long dir, long index, CInfoPBRec* pb, StringPtr name)
 {
     std::memset(pb, 0, sizeof *pb);
     pb->hFileInfo.ioVRefNum = vol;
     pb->hFileInfo.ioDirID = SInt32(dir);
-    pb->hFileInfo.ioFDirIndex = index;
+    pb->hFileInfo.ioFDirIndex = SInt32(index);
     pb->hFileInfo.ioNamePtr = name;
     return PBGetCatInfoSync(pb);
 }
@@ -66,7 +65,7 @@ OSErr ConvertFrom(TextEncoding encoding, ConstStr255Param text, HFSUniStr255* ou
 // The item's FSSpec name and its own name as `name` gives it, short or long.
 OSErr FindByLongName(short vol, long dir, ConstStr255Param name, FSSpec* out)
 {
-    for (short index = 1; index <= kLastCatalogIndex; ++index) {
+    for (long index = 1;; ++index) {
         CInfoPBRec pb;
         Str255 catalogName{};
         if (IndexedInfo(vol, dir, index, &pb, catalogName) != noErr)
@@ -335,7 +334,7 @@ Boolean GetFolderContentID(const FSSpec* spec, long* id)
     return GetFolderContentID(spec->vRefNum, spec->parID, name, id);
 }
 
-OSErr GetIndexedInfo(short vol, long dir, short index, CInfoPBRec* pb, StringPtr name)
+OSErr GetIndexedInfo(short vol, long dir, long index, CInfoPBRec* pb, StringPtr name)
 {
     return IndexedInfo(vol, dir, index, pb, name);
 }
@@ -354,7 +353,7 @@ OSErr GetFileInfos(short vol, long dir, ConstStr255Param name, CInfoPBRec* pb)
             return noErr;
     }
     if (name && !IsASCII(name)) {
-        for (short index = 1; index <= kLastCatalogIndex; ++index) {
+        for (long index = 1;; ++index) {
             Str255 catalogName{};
             if (IndexedInfo(vol, dir, index, pb, catalogName) != noErr)
                 break;

@@ -12,7 +12,6 @@ namespace UFile {
 
 namespace {
 
-constexpr short kLastCatalogIndex = 32767;
 constexpr std::size_t kMaxFolderLevels = 64;
 
 // The classic record of folder `dirID` itself.
@@ -101,7 +100,7 @@ unsigned long GetFileSizeKB(short vol, long dir, ConstStr255Param name)
 unsigned long GetFolderSizeKB(short vol, long dirID, Boolean topLevelOnly)
 {
     unsigned long kilobytes = 0;
-    for (short index = 1; index <= kLastCatalogIndex; ++index) {
+    for (SInt32 index = 1;; ++index) {
         CInfoPBRec pb{};
         Str255 name{};
         pb.hFileInfo.ioVRefNum = vol;

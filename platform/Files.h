@@ -22,6 +22,7 @@
 #include <sys/types.h>
 #include <time.h>
 
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -99,14 +100,15 @@ constexpr std::size_t kFinderInfoSize = 32;
 
 // Classic catalog record: files fill hFileInfo, folders dirInfo. ioDirID of a file
 // returns its node ID, ioDrDirID of a folder its directory ID; ioFlParID and
-// ioDrParID share their place.
+// ioDrParID share their place. The entry index has 32 bits: a folder may hold more
+// entries than 16 bits can count.
 struct HFileInfo {
     void* ioCompletion;
     OSErr ioResult;
     StringPtr ioNamePtr;
     SInt16 ioVRefNum;
     SInt16 ioFRefNum;
-    SInt16 ioFDirIndex;
+    SInt32 ioFDirIndex;
     SInt8 ioFlAttrib;
     SInt8 ioACUser;
     FInfo ioFlFndrInfo;
@@ -131,10 +133,11 @@ struct DirInfo {
     StringPtr ioNamePtr;
     SInt16 ioVRefNum;
     SInt16 ioFRefNum;
-    SInt16 ioFDirIndex;
+    SInt32 ioFDirIndex;
     SInt8 ioFlAttrib;
     SInt8 ioACUser;
-    DInfo ioDrUsrWds;
+    alignas(4) DInfo ioDrUsrWds; // where ioFlFndrInfo is
+
     SInt32 ioDrDirID;
     UInt16 ioDrNmFls;
     SInt16 filler3[11];
@@ -149,6 +152,11 @@ union CInfoPBRec {
     HFileInfo hFileInfo;
     DirInfo dirInfo;
 };
+// Callers write a field through one record and read it through the other.
+static_assert(offsetof(HFileInfo, ioFlFndrInfo) == offsetof(DirInfo, ioDrUsrWds));
+static_assert(offsetof(HFileInfo, ioDirID) == offsetof(DirInfo, ioDrDirID));
+static_assert(offsetof(HFileInfo, ioFlMdDat) == offsetof(DirInfo, ioDrMdDat));
+static_assert(offsetof(HFileInfo, ioFlParID) == offsetof(DirInfo, ioDrParID));
 using CInfoPBPtr = CInfoPBRec*;
 
 enum : SInt8 {
