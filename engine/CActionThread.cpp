@@ -110,8 +110,8 @@ Boolean CActionThread::GetOriginDest(FSSpec* source, FSSpec* destination)
     mSourceVRefNum = mSettings.source.vRefNum;
     mDestVRefNum = target.vRefNum;
     UpdateReportFile(target.vRefNum, FolderID(target));
-    mDestIgnoresOwnership = UFile::DoesVolumeIgnorePermissions(mDestVRefNum);
-    mRepairPermissions = ProcessHasRootPrivileges() && !UFile::IsServer(mDestVRefNum) && !mDestIgnoresOwnership;
+    mDestKeepsInformation = !UFile::IsServer(mDestVRefNum) && !UFile::DoesVolumeIgnorePermissions(mDestVRefNum);
+    mRepairPermissions = ProcessHasRootPrivileges() && mDestKeepsInformation;
     return true;
 }
 

@@ -87,8 +87,10 @@ public:
     Boolean mLanguageFilter = false;
     Boolean mWriteReport = false;
     Boolean mRepairPermissions = false;
-    // The destination keeps no owners and modes of its own (vfat and the like).
-    Boolean mDestIgnoresOwnership = false;
+    // A local destination that keeps owners: it takes what UpdatePermissions brings, and
+    // its status change times come from this machine's clock (FAT's follow the
+    // modification time, a server's its own clock).
+    Boolean mDestKeepsInformation = false;
     Boolean mAllowLocalized = false;
     Boolean mInUsers = false;
     Boolean mPause = false;

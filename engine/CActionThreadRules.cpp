@@ -35,9 +35,8 @@ Boolean Equal(ConstStr255Param a, const char* text)
 }
 
 // What an item that needs no copy may still lack: owner, mode, attributes (ACLs and
-// capabilities among them) and Finder information, and with kFSCatInfoNodeFlags the lock.
-constexpr FSCatalogInfoBitmap kAttributesInfo =
-    kFSCatInfoPermissions | kFSCatInfoFinderInfo | kFSCatInfoFinderXInfo | kFSCatInfoRsrcSizes;
+// capabilities among them) and Finder information; files also their lock.
+constexpr FSCatalogInfoBitmap kAttributesInfo = kFSCatInfoPermissions | kFSCatInfoFinderInfo | kFSCatInfoFinderXInfo;
 
 // The copy was made after the source's status last changed when its own status
 // changed later: everything written onto it moves its status change time.
@@ -204,6 +203,8 @@ CBaseFileThread* CActionThread::UpdatePermissions(SInt16 srcVRefNum, SInt32 srcD
                                                   SInt32 dstDirID, CompFolderStruct& source,
                                                   CompFolderStruct& destination)
 {
+    if (!mDestKeepsInformation)
+        return nullptr;
     const auto failed = [&](SInt16 errorClass) -> CBaseFileThread* {
         LogFailure(source, errorClass);
         return nullptr;
@@ -221,9 +222,10 @@ CBaseFileThread* CActionThread::UpdatePermissions(SInt16 srcVRefNum, SInt32 srcD
     FSCatalogInfo wanted = WantedPermissions(from, to);
     if (!changed && std::equal(wanted.permissions, wanted.permissions + 3, to.permissions))
         return nullptr;
-    if (UFile::GetMacOSXInfos(srcVRefNum, srcDirID, source.name, &from, nullptr, kAttributesInfo) != noErr)
+    constexpr FSCatalogInfoBitmap kCompared = kAttributesInfo | kFSCatInfoRsrcSizes;
+    if (UFile::GetMacOSXInfos(srcVRefNum, srcDirID, source.name, &from, nullptr, kCompared) != noErr)
         return failed(CCopyFileThread::kSourceClass);
-    if (UFile::GetMacOSXInfos(dstVRefNum, dstDirID, destination.name, &to, nullptr, kAttributesInfo) != noErr)
+    if (UFile::GetMacOSXInfos(dstVRefNum, dstDirID, destination.name, &to, nullptr, kCompared) != noErr)
         return failed(CCopyFileThread::kWriteClass);
     const Boolean folder = (from.nodeFlags & kFSNodeIsDirectoryMask) != 0;
     if (changed && !folder && OnlyACopyCarries(from, to))
@@ -231,7 +233,7 @@ CBaseFileThread* CActionThread::UpdatePermissions(SInt16 srcVRefNum, SInt32 srcD
 
     wanted = WantedPermissions(from, to);
     // A folder's lock would keep its content from being updated; files take theirs last.
-    const FSCatalogInfoBitmap lock = folder ? FSCatalogInfoBitmap(kFSCatInfoNone) : FSCatalogInfoBitmap(kFSCatInfoNodeFlags);
+    const FSCatalogInfoBitmap lock = folder ? kFSCatInfoNone : FSCatalogInfoBitmap(kFSCatInfoNodeFlags);
     if (!AttributesDiffer(wanted, to, lock))
         return nullptr;
     OSErr err = noErr;
@@ -253,8 +255,6 @@ FSCatalogInfo CActionThread::WantedPermissions(const FSCatalogInfo& source, cons
         if (copy.permissions[0] != source.permissions[0] || copy.permissions[1] != source.permissions[1])
             wanted.permissions[2] &= ~UInt32(S_ISUID | S_ISGID);
     }
-    if (mDestIgnoresOwnership)
-        wanted.permissions[2] = copy.permissions[2];
     return wanted;
 }
 

@@ -1,14 +1,17 @@
-// Updates after a change of an item's information alone: the copy takes it without
-// its data being copied again, and an unchanged run reads no attribute lists.
+// Updates after a change of an item's information: the copy takes it without its data
+// being copied again, unless the data may differ; an unchanged run reads no attribute lists.
 
 #include <gmock/gmock.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <sstream>
 
+#include "engine/CCopyFileThread.h"
+#include "engine/UReportFile.h"
 #include "tests/engine/ActionRunTest.h"
 
 using namespace actionruntest;
@@ -78,6 +81,11 @@ Step Link(const char* target)
     return [target](const fs::path& path) { fs::create_symlink(target, path); };
 }
 
+Step Device(unsigned int minor)
+{
+    return [minor](const fs::path& path) { ASSERT_EQ(mknod(path.c_str(), S_IFCHR | 0666, makedev(1, minor)), 0); };
+}
+
 bool Immutable(const fs::path& path)
 {
     struct statx status {};
@@ -120,6 +128,7 @@ const std::vector<MetadataCase> kCases = {
     {"folder-mode", Folder, [](const fs::path& p) { ASSERT_EQ(chmod(p.c_str(), 0700), 0); }, true},
     {"link-target", Link("aa"), Remade(Link("bb")), false},
     {"file-to-link", File, Remade(Link("content")), false},
+    {"device-number", Device(3), Remade(Device(5)), false},
     {"size", File,
      [](const fs::path& p) {
          const timespec time = ModificationTime(p);
@@ -154,7 +163,7 @@ std::string LineOf(const std::vector<std::string>& lines, const std::string& nam
 
 } // namespace
 
-TEST_F(CActionThreadMetadataTest, UpdateCarriesEveryChangeOfInformationWithoutCopyingTheData)
+TEST_F(CActionThreadMetadataTest, UpdateCarriesEveryChangeAndCopiesTheDataOnlyWhereItMayDiffer)
 {
     fs::create_directory(Source("items"));
     for (const MetadataCase& item : kCases)
@@ -179,7 +188,8 @@ TEST_F(CActionThreadMetadataTest, UpdateCarriesEveryChangeOfInformationWithoutCo
     EXPECT_EQ(update.header.errors, 0u) << testing::PrintToString(update.log);
     EXPECT_EQ(update.header.newFiles, 0u);
     EXPECT_EQ(update.header.deletedFiles, 0u);
-    const auto copied = std::count_if(kCases.begin(), kCases.end(), [](const MetadataCase& item) { return !item.dataStays; });
+    const auto copied =
+        std::count_if(kCases.begin(), kCases.end(), [](const MetadataCase& item) { return !item.dataStays; });
     EXPECT_EQ(update.header.replacedFiles, UInt32(copied));
     const std::vector<std::string> left = Differences();
     for (const MetadataCase& item : kCases) {
@@ -190,4 +200,103 @@ TEST_F(CActionThreadMetadataTest, UpdateCarriesEveryChangeOfInformationWithoutCo
         }
     }
     EXPECT_EQ(left, std::vector<std::string>{});
+}
+
+// The action probe's run of `src` into `dst`, its calls that read extended attributes
+// written to `trace`.
+testsupport::ProcessResult TracedRun(const std::vector<std::string>& probe, const fs::path& trace)
+{
+    std::vector<std::string> argv = {"strace", "-f", "-qq", "-e", "trace=llistxattr,lgetxattr,listxattr,getxattr",
+                                     "-o", trace.string()};
+    argv.insert(argv.end(), probe.begin(), probe.end());
+    return testsupport::RunProcess(argv);
+}
+
+// The traced calls other than those of the Finder information and the resource fork,
+// which every listing reads.
+std::vector<std::string> AttributeListReads(const fs::path& trace)
+{
+    std::vector<std::string> reads;
+    std::istringstream in(testsupport::ReadFile(trace));
+    for (std::string line; std::getline(in, line);) {
+        if (line.find("\"user.com.apple.FinderInfo\"") == std::string::npos &&
+            line.find("\"user.com.apple.ResourceFork\"") == std::string::npos)
+            reads.push_back(line);
+    }
+    return reads;
+}
+
+TEST_F(CActionThreadMetadataTest, UnchangedItemsAreNotAskedForTheirAttributes)
+{
+    // Items with attributes of every kind, whose reading would show.
+    fs::create_directory(Source("src"));
+    fs::create_directory(Dest("dst"));
+    for (const std::string name : {"xattr-changed", "acl-removed", "capability-removed", "folder-xattr", "mode"}) {
+        const auto item =
+            std::find_if(kCases.begin(), kCases.end(), [&](const MetadataCase& c) { return c.name == name; });
+        item->make(Source("src/" + name));
+    }
+    const std::string resources = (testsupport::PackagePath() / "Contents/Resources").string();
+    const std::vector<std::string> probe = {ACTION_PROBE, Source("src").string(), Dest("dst").string(), resources};
+    const testsupport::ProcessResult clone = testsupport::RunProcess(probe);
+    ASSERT_THAT(clone.output, testing::EndsWith("repair 1 new 4 errors 0\n"));
+
+    const testsupport::TempFolder folder;
+    const testsupport::ProcessResult unchanged = TracedRun(probe, folder / "unchanged");
+    EXPECT_THAT(unchanged.output, testing::EndsWith("repair 1 new 0 errors 0\n"));
+    EXPECT_EQ(AttributeListReads(folder / "unchanged"), std::vector<std::string>{});
+
+    // A changed item is read, and only it.
+    SetAttribute(Source("src/mode"), "user.note", "changed");
+    const testsupport::ProcessResult changed = TracedRun(probe, folder / "changed");
+    EXPECT_THAT(changed.output, testing::EndsWith("repair 1 new 0 errors 0\n"));
+    const std::vector<std::string> reads = AttributeListReads(folder / "changed");
+    EXPECT_FALSE(reads.empty());
+    for (const std::string& line : reads)
+        EXPECT_NE(line.find("/mode\""), std::string::npos) << line;
+    char value[16] = {};
+    EXPECT_EQ(lgetxattr(Dest("dst/mode").c_str(), "user.note", value, sizeof value), 7);
+    EXPECT_STREQ(value, "changed");
+}
+
+TEST_F(CActionThreadMetadataTest, WithoutRootTheCopyKeepsItsOwnerAndAFailedWriteIsAnError)
+{
+    // Folders and files of the user nobody, so that nobody's runs can write them.
+    for (const fs::path& folder : {Source("src"), Dest("dst")}) {
+        fs::create_directory(folder);
+        ASSERT_EQ(chown(folder.c_str(), testsupport::kNobody, testsupport::kNogroup), 0);
+    }
+    for (const char* name : {"src/file", "src/other"}) {
+        File(Source(name));
+        ASSERT_EQ(chown(Source(name).c_str(), testsupport::kNobody, testsupport::kNogroup), 0);
+    }
+    SetAttribute(Source("src/file"), "user.note", "before");
+    const std::string resources = (testsupport::PackagePath() / "Contents/Resources").string();
+    const std::vector<std::string> probe =
+        testsupport::AsNobody({ACTION_PROBE, Source("src").string(), Dest("dst").string(), resources});
+    ASSERT_THAT(testsupport::RunProcess(probe).output, testing::EndsWith("repair 0 new 2 errors 0\n"));
+
+    const ino_t copy = Inode(Dest("dst/file"));
+    SetAttribute(Source("src/file"), "user.note", "after");
+    ASSERT_EQ(chmod(Source("src/file").c_str(), 04600), 0);
+    // A copy that nobody may no longer change.
+    ASSERT_EQ(chown(Dest("dst/other").c_str(), 0, 0), 0);
+    ASSERT_EQ(chmod(Source("src/other").c_str(), 0600), 0);
+    EXPECT_THAT(testsupport::RunProcess(probe).output, testing::EndsWith("repair 0 new 0 errors 1\n"));
+    ReportHeaderStruct header;
+    std::unique_ptr<CListStructs> log(UReportFile::NewLog());
+    const std::string report = Read(Dest(std::string("dst/") + kReportName));
+    ASSERT_EQ(UReportFile::Decode(std::span(reinterpret_cast<const UInt8*>(report.data()), report.size()), &header,
+                                  log.get()),
+              UReportFile::DecodeResult::kOK);
+    EXPECT_EQ(LogLines(*log), (std::vector<LogLine>{{0, false, CCopyFileThread::kWriteClass, "other"}}));
+
+    struct stat status {};
+    ASSERT_EQ(lstat(Dest("dst/file").c_str(), &status), 0);
+    EXPECT_EQ(status.st_ino, copy);
+    EXPECT_EQ(status.st_mode & 07777, 04600u) << "set-uid goes with the source's own owner";
+    EXPECT_EQ(status.st_uid, testsupport::kNobody);
+    char value[16] = {};
+    EXPECT_EQ(lgetxattr(Dest("dst/file").c_str(), "user.note", value, sizeof value), 5);
+    EXPECT_STREQ(value, "after");
 }
