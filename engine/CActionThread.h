@@ -48,11 +48,12 @@ public:
     CBaseFileThread* GetFileAction2(SInt16 srcVRefNum, SInt32 srcDirID, SInt16 dstVRefNum, SInt32 dstDirID,
                                     CompFolderStruct& destination);
     CBaseFileThread* DoDeleteItem(SInt16 vRefNum, SInt32 dirID, ConstStr255Param name, Boolean isFolder);
-    // Brings a destination item that needs no copy in line with the source: owner
-    // (with root), group and mode on every run; when the source's status changed after
-    // the copy's, also its extended attributes, ACLs, capabilities, Finder information
-    // and lock, written without copying the data. A changed source whose data may
-    // differ (kind, size, time, a link's target) gets its copy, returned as the action.
+    // Brings a destination item that needs no copy in line with the source, where the
+    // destination keeps such information (mDestKeepsInformation): owner and group (with
+    // root) and mode on every run; when the source's status changed after the copy's,
+    // also its extended attributes, ACLs, capabilities, Finder information and a file's
+    // lock, written without copying the data. A changed source whose data may differ
+    // (kind, size, time, a link's target) gets its copy, returned as the action.
     // Failures are the run's errors.
     CBaseFileThread* UpdatePermissions(SInt16 srcVRefNum, SInt32 srcDirID, SInt16 dstVRefNum, SInt32 dstDirID,
                                        CompFolderStruct& source, CompFolderStruct& destination);
