@@ -86,6 +86,14 @@ Step Device(unsigned int minor)
     return [minor](const fs::path& path) { ASSERT_EQ(mknod(path.c_str(), S_IFCHR | 0666, makedev(1, minor)), 0); };
 }
 
+// More data, the same modification time.
+void Grown(const fs::path& path)
+{
+    const timespec time = ModificationTime(path);
+    std::ofstream(path, std::ios::app) << " and more";
+    SetModificationTime(path, time);
+}
+
 bool Immutable(const fs::path& path)
 {
     struct statx status {};
@@ -129,11 +137,12 @@ const std::vector<MetadataCase> kCases = {
     {"link-target", Link("aa"), Remade(Link("bb")), false},
     {"file-to-link", File, Remade(Link("content")), false},
     {"device-number", Device(3), Remade(Device(5)), false},
-    {"size", File,
+    {"size", File, Grown, false},
+    {"locked-size", [](const fs::path& p) { File(p); fileobjecttest::Lock(p); },
      [](const fs::path& p) {
-         const timespec time = ModificationTime(p);
-         std::ofstream(p, std::ios::app) << " and more";
-         SetModificationTime(p, time);
+         fileobjecttest::Lock(p, false);
+         Grown(p);
+         fileobjecttest::Lock(p);
      },
      false},
     {"touched", File,
