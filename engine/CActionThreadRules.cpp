@@ -38,16 +38,16 @@ Boolean Equal(ConstStr255Param a, const char* text)
 // capabilities among them) and Finder information; files also their lock.
 constexpr FSCatalogInfoBitmap kAttributesInfo = kFSCatInfoPermissions | kFSCatInfoFinderInfo | kFSCatInfoFinderXInfo;
 
-// The copy was made after the source's status last changed when its own status
-// changed later: everything written onto it moves its status change time.
+// Whether the source's status changed after the copy's last did. Everything written
+// onto a copy moves its status change time, so a source changed since is later.
 Boolean ChangedSince(const timespec& source, const timespec& copy)
 {
     return source.tv_sec != copy.tv_sec ? source.tv_sec > copy.tv_sec : source.tv_nsec > copy.tv_nsec;
 }
 
-// A changed source whose data may differ: another kind of item, a link or node made
-// anew (a link's target is its data), another size or modification time, or a
-// resource fork, whose content the records do not show.
+// A changed source whose data may differ: another kind of item or device number, a
+// link (its target is its data), another size or modification time, or a resource
+// fork, whose content the records do not show.
 Boolean OnlyACopyCarries(const FSCatalogInfo& source, const FSCatalogInfo& copy)
 {
     const UInt32 kind = source.permissions[2] & S_IFMT;
