@@ -110,8 +110,8 @@ Boolean CActionThread::GetOriginDest(FSSpec* source, FSSpec* destination)
     mSourceVRefNum = mSettings.source.vRefNum;
     mDestVRefNum = target.vRefNum;
     UpdateReportFile(target.vRefNum, FolderID(target));
-    mRepairPermissions = ProcessHasRootPrivileges() && !UFile::IsServer(mDestVRefNum) &&
-                         !UFile::DoesVolumeIgnorePermissions(mDestVRefNum);
+    mDestKeepsInformation = !UFile::IsServer(mDestVRefNum) && !UFile::DoesVolumeIgnorePermissions(mDestVRefNum);
+    mRepairPermissions = ProcessHasRootPrivileges() && mDestKeepsInformation;
     return true;
 }
 
@@ -186,14 +186,13 @@ void CActionThread::RunSelf()
                 }
             } else if (IsFolderRecord(first) && IsFolderRecord(second)) {
                 enter = 1;
-                if (mRepairPermissions)
-                    UpdatePermissions(srcVRefNum, srcDirID, dstVRefNum, dstDirID, first, second);
+                action = UpdatePermissions(srcVRefNum, srcDirID, dstVRefNum, dstDirID, first, second);
             } else if (!IsFolderRecord(first) && !IsFolderRecord(second)) {
                 ++mFilesExamined;
                 if (NotEqualDates(first.dirIDOrModDate, second.dirIDOrModDate))
                     action = GetFileAction(srcVRefNum, srcDirID, dstVRefNum, dstDirID, first, second);
-                else if (mRepairPermissions)
-                    UpdatePermissions(srcVRefNum, srcDirID, dstVRefNum, dstDirID, first, second);
+                else
+                    action = UpdatePermissions(srcVRefNum, srcDirID, dstVRefNum, dstDirID, first, second);
             } else if (!IsFolderRecord(first)) {
                 action = GetFileAction(srcVRefNum, srcDirID, dstVRefNum, dstDirID, first, second);
             } else {
@@ -288,10 +287,8 @@ void CActionThread::RunAction(CBaseFileThread* action, const CompFolderStruct& f
         mActionKB = 0;
         if (mActionKind == kDeleteAction)
             mHeader.deletedFiles += action->mDeletedFiles;
-        if (action->mError != noErr && action->mError != CBaseFileThread::kCancelledErr) {
-            AddToLog(GetLongName(&first), false, action->mErrorClass);
-            ++mHeader.errors;
-        }
+        if (action->mError != noErr && action->mError != CBaseFileThread::kCancelledErr)
+            LogFailure(first, action->mErrorClass);
         // A copy that found the disk full half way is the full disk the room check
         // looks for: going on would only fail again on every item.
         if (action->mError == dskFulErr && mSettings.cloneAction != ActionSettingsStruct::kSeriesBackup &&
@@ -305,6 +302,12 @@ void CActionThread::RunAction(CBaseFileThread* action, const CompFolderStruct& f
     }
     mCurrentAction = nullptr;
     mDoneKB = doneBefore + (IsFolderRecord(first) ? 0 : first.sizeKB);
+}
+
+void CActionThread::LogFailure(const CompFolderStruct& record, SInt16 errorClass)
+{
+    AddToLog(GetLongName(&record), false, errorClass);
+    ++mHeader.errors;
 }
 
 void CActionThread::EnterFolder(const CompFolderStruct* first, const CompFolderStruct* second, Boolean create)

@@ -304,9 +304,10 @@ OSErr GetFull(const CatalogItem& item, FSCatalogInfoBitmap whichInfo, FSCatalogI
     info->userPrivileges = 0;
     info->exactAccessTime = item.info.st_atim;
     info->exactModificationTime = item.info.st_mtim;
+    info->exactStatusChangeTime = item.info.st_ctim;
     info->createDate = MacDates::UTCDateTimeFromTimespec(Birth(item));
     info->contentModDate = MacDates::UTCDateTimeFromTimespec(info->exactModificationTime);
-    info->attributeModDate = MacDates::UTCDateTimeFromTimespec(item.info.st_ctim);
+    info->attributeModDate = MacDates::UTCDateTimeFromTimespec(info->exactStatusChangeTime);
     info->accessDate = MacDates::UTCDateTimeFromTimespec(info->exactAccessTime);
     info->backupDate = UTCDateTime{};
     info->permissions[0] = item.info.st_uid;

@@ -298,6 +298,8 @@ struct FSCatalogInfo {
     // dates still say the same second, so a copy's times match to the nanosecond.
     timespec exactAccessTime{};
     timespec exactModificationTime{};
+    // Linux: the exact status change time (ctime), read with every record; never written.
+    timespec exactStatusChangeTime{};
     // Linux: every extended attribute but the Finder information and the resource
     // fork, ACLs among them; read and written with kFSCatInfoPermissions. Written only
     // when they were read, so a record made from scratch never clears an item's.
