@@ -254,23 +254,6 @@ TEST(VarnoCliTest, RestoresFromAFolderWithoutDeletingAfterConfirmation)
     EXPECT_EQ(testsupport::ReadFile(target / "keep.txt"), "mine");
 }
 
-// The immutable flag on a folder while it lives: nothing can be created in it, even by root.
-class StImmutable {
-public:
-    explicit StImmutable(const fs::path& path) : mPath(path.string())
-    {
-        mSet = testsupport::RunProcess({"chattr", "+i", mPath}).exitStatus == 0;
-    }
-    ~StImmutable() { testsupport::RunProcess({"chattr", "-i", mPath}); }
-    StImmutable(const StImmutable&) = delete;
-    StImmutable& operator=(const StImmutable&) = delete;
-
-    bool mSet = false;
-
-private:
-    std::string mPath;
-};
-
 TEST(VarnoCliTest, ARunWithFailuresEndsWithStatus1AndTheirOutline)
 {
     ASSERT_TRUE(testsupport::RunningAsRoot());
@@ -278,7 +261,7 @@ TEST(VarnoCliTest, ARunWithFailuresEndsWithStatus1AndTheirOutline)
     Write(folder / "source/sub/a", "a");
     Write(folder / "source/sub/b", "b");
     fs::create_directories(folder / "destination/sub");
-    const StImmutable locked(folder / "destination/sub");
+    const testsupport::StImmutable locked(folder / "destination/sub");
     if (!locked.mSet)
         GTEST_SKIP() << "the file system of /tmp has no immutable flag";
     const ProcessResult result = Cli({"clone", (folder / "source").string(), (folder / "destination").string()});
