@@ -58,8 +58,8 @@ void CActionThread::UpdateReportFile(SInt16 vRefNum, SInt32 dirID)
     OSErr err = temporary.OpenDataFork(fsRdWrPerm);
     if (err == noErr)
         err = temporary.WriteBytes(bytes.data(), long(bytes.size()));
-    temporary.Close();
-    if (err != noErr || temporary.GetFileDataSize() != long(bytes.size())) {
+    const OSErr closeErr = temporary.Close();
+    if (err != noErr || closeErr != noErr || temporary.GetFileDataSize() != long(bytes.size())) {
         CFileObject::Delete(vRefNum, dirID, temporaryName);
         return;
     }

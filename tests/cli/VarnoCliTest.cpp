@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -271,6 +272,35 @@ TEST(VarnoCliTest, ARunWithFailuresEndsWithStatus1AndTheirOutline)
               std::string::npos)
         << Output(result);
     EXPECT_NE(Json(folder / "destination" / kReportName).find("\"errors\": 2,"), std::string::npos);
+}
+
+// Copies whose close fails (network volumes report there): the run counts them and
+// neither the new file nor a replacement takes the name; the old copy stays.
+TEST(VarnoCliTest, ACopyWhoseCloseFailsIsAnErrorAndTakesNoName)
+{
+    TempFolder folder;
+    const std::string failing(54321, 'c'); // the size the preloaded close fails for
+    Write(folder / "source/new.txt", failing);
+    Write(folder / "source/replaced.txt", failing);
+    Write(folder / "source/written.txt", "written");
+    Write(folder / "destination/replaced.txt", "old");
+    const timespec past[2] = {{1300000000, 0}, {1300000000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (folder / "destination/replaced.txt").c_str(), past, 0), 0);
+
+    const ProcessResult result = testsupport::RunProcess(
+        {"env", std::string("LD_PRELOAD=") + FAILING_CLOSE, "VARNO_FAIL_CLOSE_SIZE=" + std::to_string(failing.size()),
+         "ASAN_OPTIONS=verify_asan_link_order=0", CliPath(), "clone", (folder / "source").string(),
+         (folder / "destination").string()});
+    EXPECT_EQ(result.exitStatus, kErrors) << Output(result);
+    EXPECT_NE(result.output.find("2 errors\n"), std::string::npos) << Output(result);
+    EXPECT_NE(result.output.find("Failures:\n  new.txt  [Writing the copy failed]\n"
+                                 "  replaced.txt  [Writing the copy failed]\n"),
+              std::string::npos)
+        << Output(result);
+    EXPECT_FALSE(fs::exists(folder / "destination/new.txt"));
+    EXPECT_EQ(testsupport::ReadFile(folder / "destination/replaced.txt"), "old");
+    EXPECT_EQ(testsupport::ReadFile(folder / "destination/written.txt"), "written");
+    EXPECT_FALSE(fs::exists(folder / "destination/QOREVTemporaryFile1247853912Zx"));
 }
 
 struct RefusedCase {
