@@ -303,6 +303,29 @@ TEST(VarnoCliTest, ACopyWhoseCloseFailsIsAnErrorAndTakesNoName)
     EXPECT_FALSE(fs::exists(folder / "destination/QOREVTemporaryFile1247853912Zx"));
 }
 
+TEST(VarnoCliTest, AFolderThatCouldNotBeDeletedEndsWithStatus1AndNamesWhatStayed)
+{
+    TempFolder folder;
+    Write(folder / "source/new.txt", "new");
+    Write(folder / "destination/old/gone.txt", "gone");
+    Write(folder / "destination/old/stuck/file", "stays");
+    const testsupport::StImmutable frozen(folder / "destination/old/stuck");
+    if (!frozen.mSet)
+        GTEST_SKIP() << "the file system of /tmp has no immutable flag";
+    const ProcessResult result =
+        Cli({"clone", (folder / "source").string(), (folder / "destination").string(), "--yes"});
+    EXPECT_EQ(result.exitStatus, kErrors) << Output(result);
+    EXPECT_NE(result.output.find("1 new, 0 replaced, 1 deleted, 1 errors\n"), std::string::npos) << Output(result);
+    EXPECT_NE(result.output.find("Failures:\n  old/  [Deleting the item failed]\n"
+                                 "    stuck/  [Deleting the item failed]\n"
+                                 "      file  [Deleting the item failed]\n"),
+              std::string::npos)
+        << Output(result);
+    EXPECT_TRUE(fs::exists(folder / "destination/old/stuck/file"));
+    EXPECT_FALSE(fs::exists(folder / "destination/old/gone.txt"));
+    EXPECT_NE(Json(folder / "destination" / kReportName).find("\"errors\": 1,"), std::string::npos);
+}
+
 struct RefusedCase {
     const char* name;
     std::vector<std::string> extra; // options after the two ends
