@@ -285,10 +285,19 @@ void CActionThread::RunAction(CBaseFileThread* action, const CompFolderStruct& f
         mCopiedKB += kilobytes;
         mDoneKB = doneBefore + kilobytes;
         mActionKB = 0;
-        if (mActionKind == kDeleteAction)
+        const Boolean failed = action->mError != noErr && action->mError != CBaseFileThread::kCancelledErr;
+        if (mActionKind == kDeleteAction) {
             mHeader.deletedFiles += action->mDeletedFiles;
-        if (action->mError != noErr && action->mError != CBaseFileThread::kCancelledErr)
-            LogFailure(first, action->mErrorClass);
+            // A single file was counted as deleted when its deletion was decided.
+            if (failed && !IsFolderRecord(first))
+                --mHeader.deletedFiles;
+        }
+        if (failed) {
+            if (mActionKind == kDeleteAction)
+                LogFailedDeletion(first, IsFolderRecord(first), static_cast<const CDeleteFolder&>(*action));
+            else
+                LogFailure(first, action->mErrorClass);
+        }
         // A copy that found the disk full half way is the full disk the room check
         // looks for: going on would only fail again on every item.
         if (action->mError == dskFulErr && mSettings.cloneAction != ActionSettingsStruct::kSeriesBackup &&

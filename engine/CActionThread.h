@@ -14,6 +14,7 @@
 #include "engine/CBaseActionThread.h"
 #include "engine/UReportFile.h"
 
+class CDeleteFolder;
 class CListStructs;
 
 class CActionThread : public CBaseActionThread {
@@ -60,6 +61,9 @@ public:
 
     // The log and the report file (only with mWriteReport).
     void AddToLog(ConstStr255Param name, Boolean isFolder, SInt16 errorClass);
+    void AddToLog(ConstStr255Param name, SInt32 level, Boolean isFolder, SInt16 errorClass);
+    // The item whose deletion failed, then every item that stayed inside it; counted.
+    void LogFailedDeletion(const CompFolderStruct& record, Boolean isFolder, const CDeleteFolder& deletion);
     void UpdateReportFile(SInt16 vRefNum, SInt32 dirID);
 
     // A full destination: the application's alert when installed, and the thread is

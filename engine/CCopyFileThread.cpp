@@ -138,7 +138,9 @@ void CCopyFileThread::DoFileAction()
     if (resourceSize != 0 && mError == noErr)
         CopyFork(source, temporary, true, resourceSize, buffer.GetPtr(), buffer.GetSize());
     source.Close();
-    temporary.Close();
+    // Network and full volumes may report a failed write only when the file is closed.
+    if (const OSErr err = temporary.Close())
+        Fail(err, kWriteClass);
     if (mError != noErr) {
         CFileObject::Delete(mDstVRefNum, mDstDirID, kTemporaryFileName);
         return;

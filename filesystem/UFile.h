@@ -140,6 +140,8 @@ OSErr GetVolumeMountInfoSize(ConstStr255Param name, short vRefNum, short* size);
 OSErr GetVolumeMountInfo(ConstStr255Param name, short vRefNum, void* buffer);
 // The volume's real mount point, as a C string of at most 1024 bytes.
 OSErr GetVolumePath(short vRefNum, char* path);
+// chmod and chown of the mount point; a refusal is the result (vLckdErr on a
+// read-only volume, permErr where the caller may not).
 OSErr SetVolumePermissions(short vRefNum, long mode);
 OSErr SetVolumeOwner(short vRefNum, long uid, long gid);
 Boolean DoesVolumeIgnorePermissions(const char* path);

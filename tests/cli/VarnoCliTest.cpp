@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -256,23 +257,6 @@ TEST(VarnoCliTest, RestoresFromAFolderWithoutDeletingAfterConfirmation)
     EXPECT_EQ(testsupport::ReadFile(target / "keep.txt"), "mine");
 }
 
-// The immutable flag on a folder while it lives: nothing can be created in it, even by root.
-class StImmutable {
-public:
-    explicit StImmutable(const fs::path& path) : mPath(path.string())
-    {
-        mSet = testsupport::RunProcess({"chattr", "+i", mPath}).exitStatus == 0;
-    }
-    ~StImmutable() { testsupport::RunProcess({"chattr", "-i", mPath}); }
-    StImmutable(const StImmutable&) = delete;
-    StImmutable& operator=(const StImmutable&) = delete;
-
-    bool mSet = false;
-
-private:
-    std::string mPath;
-};
-
 TEST(VarnoCliTest, ARunWithFailuresEndsWithStatus1AndTheirOutline)
 {
     ASSERT_TRUE(testsupport::RunningAsRoot());
@@ -280,7 +264,7 @@ TEST(VarnoCliTest, ARunWithFailuresEndsWithStatus1AndTheirOutline)
     Write(folder / "source/sub/a", "a");
     Write(folder / "source/sub/b", "b");
     fs::create_directories(folder / "destination/sub");
-    const StImmutable locked(folder / "destination/sub");
+    const testsupport::StImmutable locked(folder / "destination/sub");
     if (!locked.mSet)
         GTEST_SKIP() << "the file system of /tmp has no immutable flag";
     const ProcessResult result = Cli({"clone", (folder / "source").string(), (folder / "destination").string()});
@@ -290,6 +274,58 @@ TEST(VarnoCliTest, ARunWithFailuresEndsWithStatus1AndTheirOutline)
               std::string::npos)
         << Output(result);
     EXPECT_NE(Json(folder / "destination" / kReportName).find("\"errors\": 2,"), std::string::npos);
+}
+
+// Copies whose close fails (network volumes report there): the run counts them and
+// neither the new file nor a replacement takes the name; the old copy stays.
+TEST(VarnoCliTest, ACopyWhoseCloseFailsIsAnErrorAndTakesNoName)
+{
+    TempFolder folder;
+    const std::string failing(54321, 'c'); // the size the preloaded close fails for
+    Write(folder / "source/new.txt", failing);
+    Write(folder / "source/replaced.txt", failing);
+    Write(folder / "source/written.txt", "written");
+    Write(folder / "destination/replaced.txt", "old");
+    const timespec past[2] = {{1300000000, 0}, {1300000000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (folder / "destination/replaced.txt").c_str(), past, 0), 0);
+
+    const ProcessResult result = testsupport::RunProcess(
+        {"env", std::string("LD_PRELOAD=") + FAILING_CLOSE, "VARNO_FAIL_CLOSE_SIZE=" + std::to_string(failing.size()),
+         "ASAN_OPTIONS=verify_asan_link_order=0", CliPath(), "clone", (folder / "source").string(),
+         (folder / "destination").string()});
+    EXPECT_EQ(result.exitStatus, kErrors) << Output(result);
+    EXPECT_NE(result.output.find("2 errors\n"), std::string::npos) << Output(result);
+    EXPECT_NE(result.output.find("Failures:\n  new.txt  [Writing the copy failed]\n"
+                                 "  replaced.txt  [Writing the copy failed]\n"),
+              std::string::npos)
+        << Output(result);
+    EXPECT_FALSE(fs::exists(folder / "destination/new.txt"));
+    EXPECT_EQ(testsupport::ReadFile(folder / "destination/replaced.txt"), "old");
+    EXPECT_EQ(testsupport::ReadFile(folder / "destination/written.txt"), "written");
+    EXPECT_FALSE(fs::exists(folder / "destination/QOREVTemporaryFile1247853912Zx"));
+}
+
+TEST(VarnoCliTest, AFolderThatCouldNotBeDeletedEndsWithStatus1AndNamesWhatStayed)
+{
+    TempFolder folder;
+    Write(folder / "source/new.txt", "new");
+    Write(folder / "destination/old/gone.txt", "gone");
+    Write(folder / "destination/old/stuck/file", "stays");
+    const testsupport::StImmutable frozen(folder / "destination/old/stuck");
+    if (!frozen.mSet)
+        GTEST_SKIP() << "the file system of /tmp has no immutable flag";
+    const ProcessResult result =
+        Cli({"clone", (folder / "source").string(), (folder / "destination").string(), "--yes"});
+    EXPECT_EQ(result.exitStatus, kErrors) << Output(result);
+    EXPECT_NE(result.output.find("1 new, 0 replaced, 1 deleted, 1 errors\n"), std::string::npos) << Output(result);
+    EXPECT_NE(result.output.find("Failures:\n  old/  [Deleting the item failed]\n"
+                                 "    stuck/  [Deleting the item failed]\n"
+                                 "      file  [Deleting the item failed]\n"),
+              std::string::npos)
+        << Output(result);
+    EXPECT_TRUE(fs::exists(folder / "destination/old/stuck/file"));
+    EXPECT_FALSE(fs::exists(folder / "destination/old/gone.txt"));
+    EXPECT_NE(Json(folder / "destination" / kReportName).find("\"errors\": 1,"), std::string::npos);
 }
 
 struct RefusedCase {

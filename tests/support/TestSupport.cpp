@@ -158,4 +158,14 @@ std::string ReadFile(const std::filesystem::path& path)
     return content.str();
 }
 
+StImmutable::StImmutable(const std::filesystem::path& path) : mPath(path.string())
+{
+    mSet = RunProcess({"chattr", "+i", mPath}).exitStatus == 0;
+}
+
+StImmutable::~StImmutable()
+{
+    RunProcess({"chattr", "-i", mPath});
+}
+
 } // namespace testsupport

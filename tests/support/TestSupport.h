@@ -61,4 +61,20 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds time
 
 std::string ReadFile(const std::filesystem::path& path);
 
+// The immutable flag on an item while the object lives: even root can then neither
+// change the item nor, for a folder, add or remove its entries.
+class StImmutable {
+public:
+    explicit StImmutable(const std::filesystem::path& path);
+    ~StImmutable();
+    StImmutable(const StImmutable&) = delete;
+    StImmutable& operator=(const StImmutable&) = delete;
+
+    // False where the file system has no such flag.
+    bool mSet = false;
+
+private:
+    std::string mPath;
+};
+
 } // namespace testsupport
