@@ -121,14 +121,15 @@ void CCopyFileThread::DoFileAction()
     if (buffer.SetMaxSize(kCopyBufferSize) < kSmallestBuffer)
         return Fail(memFullErr, 0);
 
-    // The temporary name is its own catalog name: nothing to resolve.
+    // The temporary name is its own catalog name: nothing to resolve. Until it is
+    // complete and has its owner and rights, only the running user can open it.
     FSSpec temporarySpec{mDstVRefNum, mDstDirID, {}};
     std::memcpy(temporarySpec.name, kTemporaryFileName, kTemporaryFileName[0] + 1u);
     CFileObject temporary(&temporarySpec);
-    OSErr err = temporary.Create(0, 0, false);
+    OSErr err = UFile::CreatePrivateFile(mDstVRefNum, mDstDirID, kTemporaryFileName);
     if (err != noErr) {
         access.SetAllAccess();
-        err = temporary.Create(0, 0, false);
+        err = UFile::CreatePrivateFile(mDstVRefNum, mDstDirID, kTemporaryFileName);
     }
     if (err != noErr)
         return Fail(err, kTemporaryFileClass);
@@ -199,49 +200,38 @@ void CCopyFileThread::PutInPlace(CFileObject& source, CFileObject& temporary, Bo
     const FSSpec sourceSpec = source.GetSpecifier();
     FSCatalogInfo info{};
     HFSUniStr255 unicodeName{};
-    const OSErr infoErr = UFile::GetMacOSXInfos(&sourceSpec, &info, &unicodeName, UFile::kCopiedInfoWithPrivileges);
-    // The owner, group and rights come with the record; asked for on their own only without it.
-    long owner = long(info.permissions[0]);
-    long group = long(info.permissions[1]);
-    long accessWord = long(AccessWord::FromMode(mode_t(info.permissions[2])));
-    const OSErr ownerErr = infoErr == noErr ? OSErr(noErr)
-                                            : UFile::GetOwner(sourceSpec.vRefNum, sourceSpec.parID, sourceSpec.name,
-                                                              &owner, &group, &accessWord);
-
-    CFileObject::DeleteCopyOf(&sourceSpec, infoErr == noErr ? &unicodeName : nullptr, mDstVRefNum, mDstDirID);
-
     // The Unicode name is the item's exact name, whatever its length; a catalog name
     // may be a shortened "#" form that must never become a real name.
-    OSErr err = noErr;
-    if (infoErr == noErr) {
-        const FSSpec temporarySpec = temporary.GetSpecifier();
-        FSSpec copySpec = temporarySpec;
-        err = UFile::SetMacOSXInfos(&temporarySpec, nullptr, &unicodeName, 0, &copySpec);
-        temporary.SetSpecifier(copySpec);
-    } else {
-        err = temporary.ChangeFileName(sourceSpec.name);
+    if (const OSErr err = UFile::GetMacOSXInfos(&sourceSpec, &info, &unicodeName, UFile::kCopiedInfoWithPrivileges)) {
+        CFileObject::Delete(mDstVRefNum, mDstDirID, kTemporaryFileName);
+        return Fail(err, kWriteClass);
     }
+
+    // Everything but the lock is written while the copy still has its temporary name,
+    // the times last, so that the name holds only a finished copy. The mode before the
+    // Finder information: what the platform implies for an executable program is then
+    // not stored as information of its own.
+    const FSSpec temporarySpec = temporary.GetSpecifier();
+    const long accessWord = long(AccessWord::FromMode(mode_t(info.permissions[2])));
+    if (const OSErr err = UFile::SetOwner(temporarySpec.vRefNum, temporarySpec.parID, temporarySpec.name,
+                                          long(info.permissions[0]), long(info.permissions[1]), accessWord))
+        Fail(err, kWriteClass);
+    if (const OSErr err = temporary.SetFileInfos(&sourceInfo))
+        Fail(err, kWriteClass);
+    if (const OSErr err = UFile::SetMacOSXInfos(&temporarySpec, &info, nullptr, UFile::kCopiedInfo))
+        Fail(err, kWriteClass);
+
+    // The old item is replaced in one step: the name never goes missing.
+    FSSpec copy = temporarySpec;
+    const OSErr err = UFile::ReplaceItem(&temporarySpec, &unicodeName, &copy);
+    temporary.SetSpecifier(copy);
     if (UFile::ExistsOnDisk(mDstVRefNum, mDstDirID, kTemporaryFileName)) {
         CFileObject::Delete(mDstVRefNum, mDstDirID, kTemporaryFileName);
-        return Fail(ioErr, kWriteClass);
+        return Fail(err ? err : OSErr(ioErr), kWriteClass);
     }
     if (err != noErr)
         return Fail(err, kWriteClass);
-
-    // The mode before the Finder information: what the platform implies for an
-    // executable program is then not stored as information of its own.
-    const FSSpec copy = temporary.GetSpecifier();
-    if (ownerErr == noErr) {
-        if (const OSErr setErr = UFile::SetOwner(copy.vRefNum, copy.parID, copy.name, owner, group, accessWord))
-            Fail(setErr, kWriteClass);
-    }
-    if (const OSErr setErr = temporary.SetFileInfos(&sourceInfo))
-        Fail(setErr, kWriteClass);
-    if (infoErr != noErr)
-        Fail(infoErr, kWriteClass);
-    else if (const OSErr setErr = UFile::SetMacOSXInfos(&copy, &info, nullptr, UFile::kCopiedInfo))
-        Fail(setErr, kWriteClass);
-    // The lock last: it forbids every later change.
+    // The lock last: it forbids every later change, the rename too.
     if (locked)
         UFile::SetLock(copy.vRefNum, copy.parID, copy.name, true);
 }
