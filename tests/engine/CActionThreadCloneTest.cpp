@@ -5,8 +5,6 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
-#include <sstream>
-
 #include "engine/UReportFile.h"
 #include "tests/engine/ActionRunTest.h"
 
@@ -92,21 +90,9 @@ protected:
         fileobjecttest::Lock(Source("etc/locked.conf"));
     }
 
-    // rsync's list of what differs, less the report and the root folder's own time,
-    // which a volume's root does not take from its source.
     std::vector<std::string> Differences()
     {
-        const testsupport::ProcessResult result = testsupport::RunProcess(
-            {"rsync", "-aAXn", "--delete", "--itemize-changes", std::string("--exclude=/") + kReportName,
-             Source("").string() + "/", Dest("").string() + "/"});
-        EXPECT_EQ(result.exitStatus, 0) << result.output;
-        std::vector<std::string> lines;
-        std::istringstream in(result.output);
-        for (std::string line; std::getline(in, line);) {
-            if (!line.empty() && line != ".d..t...... ./")
-                lines.push_back(line);
-        }
-        return lines;
+        return testsupport::CopyDifferences(Source(""), Dest(""), {std::string("/") + kReportName});
     }
 
     void TearDown() override
