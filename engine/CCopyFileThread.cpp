@@ -126,10 +126,10 @@ void CCopyFileThread::DoFileAction()
     FSSpec temporarySpec{mDstVRefNum, mDstDirID, {}};
     std::memcpy(temporarySpec.name, kTemporaryFileName, kTemporaryFileName[0] + 1u);
     CFileObject temporary(&temporarySpec);
-    OSErr err = UFile::CreatePrivateFile(mDstVRefNum, mDstDirID, kTemporaryFileName);
+    OSErr err = UFile::CreatePrivateItem(mDstVRefNum, mDstDirID, kTemporaryFileName, false);
     if (err != noErr) {
         access.SetAllAccess();
-        err = UFile::CreatePrivateFile(mDstVRefNum, mDstDirID, kTemporaryFileName);
+        err = UFile::CreatePrivateItem(mDstVRefNum, mDstDirID, kTemporaryFileName, false);
     }
     if (err != noErr)
         return Fail(err, kTemporaryFileClass);

@@ -469,7 +469,7 @@ FSCatalogInfo PrivateCreationInfo(Boolean folder)
     return info;
 }
 
-OSErr CreatePrivateFile(short vol, long dir, ConstStr255Param name)
+OSErr CreatePrivateItem(short vol, long dir, ConstStr255Param name, Boolean isFolder)
 {
     FSSpec folder{};
     FSRef folderRef;
@@ -481,7 +481,10 @@ OSErr CreatePrivateFile(short vol, long dir, ConstStr255Param name)
         err = ConvertStr255ToUnicode(name, &unicode);
     if (err)
         return err;
-    const FSCatalogInfo info = PrivateCreationInfo(false);
+    const FSCatalogInfo info = PrivateCreationInfo(isFolder);
+    if (isFolder)
+        return FSCreateDirectoryUnicode(&folderRef, unicode.length, unicode.unicode, kFSCatInfoPermissions, &info,
+                                        nullptr, nullptr, nullptr);
     return FSCreateFileUnicode(&folderRef, unicode.length, unicode.unicode, kFSCatInfoPermissions, &info, nullptr,
                                nullptr);
 }
@@ -508,6 +511,10 @@ OSErr ReplaceItem(const FSSpec* item, const HFSUniStr255* name, FSSpec* placed)
         access.SetAllAccess();
         err = replace();
     }
+    // Where names cannot be exchanged, a folder holding the name can only go first.
+    if (err == extFSErr && MakeFileSpecFromUnicode(item->vRefNum, item->parID, name, &holder) == noErr &&
+        CFileObject::Delete(&holder))
+        err = replace();
     if (err) {
         if (unlocked)
             SetLock(holder.vRefNum, holder.parID, holder.name, true);

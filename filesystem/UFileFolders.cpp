@@ -5,6 +5,7 @@
 
 #include "filesystem/UFile.h"
 
+#include "filesystem/CFileObject.h"
 #include "filesystem/CFolderAccess.h"
 #include "toolkit/CStr255.h"
 
@@ -222,6 +223,25 @@ OSErr CreateOrGetFolder(short vol, long dir, ConstStr255Param name, long* newID,
             GetOwnerID(vol, user, &userID) == noErr && owner != userID)
             SetOwner(vol, dir, name, userID, group, access);
     }
+    return err;
+}
+
+OSErr ReplaceFileWithFolder(short vol, long dir, ConstStr255Param name, ConstStr255Param temporaryName)
+{
+    HFSUniStr255 unicode{};
+    FSSpec temporary{};
+    FSSpec placed{};
+    OSErr err = GetMacOSXInfos(vol, dir, name, nullptr, &unicode, kFSCatInfoNone);
+    if (!err && !CFileObject::Delete(vol, dir, temporaryName))
+        err = fBsyErr;
+    if (!err)
+        err = CreatePrivateItem(vol, dir, temporaryName, true);
+    if (!err)
+        err = MakeFileSpec(vol, dir, temporaryName, &temporary);
+    if (!err)
+        err = ReplaceItem(&temporary, &unicode, &placed);
+    if (err)
+        CFileObject::Delete(vol, dir, temporaryName);
     return err;
 }
 

@@ -196,8 +196,13 @@ OSErr Replace(CatalogItem& item, CatalogItem& holder, FSRef* newRef, FSRef* repl
     const bool exchange = item.IsFolder() || holder.IsFolder();
     const int status = exchange ? renameat2(AT_FDCWD, item.path.c_str(), AT_FDCWD, holder.path.c_str(), RENAME_EXCHANGE)
                                 : rename(item.path.c_str(), holder.path.c_str());
-    if (status != 0)
-        return CatalogRecord::LockedAware(holder, CatalogRecord::LockedAware(item, OSErrFromErrno(errno)));
+    if (status != 0) {
+        const int error = errno;
+        // A file system that cannot exchange names (a network one) says so in these ways.
+        if (exchange && (error == EINVAL || error == ENOSYS || error == EOPNOTSUPP))
+            return extFSErr;
+        return CatalogRecord::LockedAware(holder, CatalogRecord::LockedAware(item, OSErrFromErrno(error)));
+    }
     if (exchange) {
         TheCatalog().Exchanged(item, holder);
         std::swap(item.path, holder.path);

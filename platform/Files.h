@@ -422,7 +422,8 @@ OSErr FSRenameUnicode(const FSRef* ref, UniCharCount nameLength, const UniChar* 
 // step, so that the name holds the one or the other at every moment. Where either
 // is a folder the two exchange their names, and `replacedRef` names the replaced
 // item under the old name of `ref`, for the caller to delete; otherwise it is gone
-// and `replacedRef` is zeroed. fLckdErr when either is locked.
+// and `replacedRef` is zeroed. fLckdErr when either is locked; extFSErr, with nothing
+// changed, where a folder is involved and the file system cannot exchange names.
 OSErr FSRenameUnicodeReplacing(const FSRef* ref, UniCharCount nameLength, const UniChar* name, FSRef* newRef,
                                FSRef* replacedRef);
 OSErr FSpCatMove(const FSSpec* source, const FSSpec* destinationFolder);

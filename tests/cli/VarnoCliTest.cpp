@@ -876,8 +876,10 @@ void CheckTracedRun(const std::string& trace, const fs::path& destination, std::
         if (kind == "open" || kind == "opena" || kind == "mkdir" || kind == "mknod") {
             ++(*made)[kind.substr(0, 4)];
             EXPECT_EQ(call.mode & 077, 0u) << call.call << " " << relative << " asks for 0" << std::oct << call.mode;
+            EXPECT_TRUE(temporary || !removed.contains(call.path)) << relative << " was missing before it was made";
+            // A folder's times follow its content.
             if (temporary)
-                timed[call.path] = false;
+                timed[call.path] = kind == "mkdir";
         } else if (kind == "utime" && temporary) {
             timed[call.path] = true;
         } else if (kind == "unlin" || kind == "rmdir") {
@@ -906,6 +908,7 @@ TEST(VarnoCliTest, CopiesAreMadePrivateAndTakeTheirNamesInOneStepWithTheirTimesS
     }
     Write(root / "srv/www/index.html", std::string(100000, 'w'));
     Write(root / "srv/old/inner.txt", "a folder, then a file");
+    Write(root / "srv/new", "a file, then a folder");
     fs::create_symlink("www/index.html", root / "srv/link");
     ASSERT_EQ(mkfifo((root / "srv/queue").c_str(), 0666), 0);
     ASSERT_EQ(mknod((root / "srv/disk").c_str(), S_IFBLK | 0660, makedev(7, 0)), 0);
@@ -929,13 +932,15 @@ TEST(VarnoCliTest, CopiesAreMadePrivateAndTakeTheirNamesInOneStepWithTheirTimesS
     EXPECT_GE(made["mkdi"], 5);
     EXPECT_GE(made["mkno"], 2);
 
-    // An update replaces changed files and a folder that became a file.
+    // An update replaces changed files, a folder that became a file and the reverse.
     for (const char* changed : {"etc/shadow", "srv/www/index.html"}) {
         Write(root / changed, "changed");
         SetModificationTime(root / changed, 1700000000);
     }
     fs::remove_all(root / "srv/old");
     Write(root / "srv/old", "now a file");
+    fs::remove(root / "srv/new");
+    Write(root / "srv/new/inner.txt", "now a folder");
     CheckTracedRun(tracedClone("update"), destination.MountPoint(), &made);
     EXPECT_EQ(testsupport::CopyDifferences(root, destination.MountPoint(), {std::string("/") + kReportName, "/lost+found"}),
               std::vector<std::string>{});
