@@ -750,6 +750,9 @@ TEST(VarnoCliTest, ARunKilledAnywhereLeavesOnlyFinishedItemsAndTheNextRunComplet
         bool frozen;        // ... or later, once it writes into the file's copy
         // What the destination holds after the kill.
         std::function<void(const fs::path&)> check;
+        // The next run, when not the same clone: it then follows a change of the source.
+        std::vector<std::string> rerun = {};
+        std::function<void(const fs::path&)> changeBeforeRerun = {};
     };
     const Case cases[] = {
         {"after two files of a first clone", {}, "a/3.txt", false,
@@ -774,6 +777,11 @@ TEST(VarnoCliTest, ARunKilledAnywhereLeavesOnlyFinishedItemsAndTheNextRunComplet
          },
          "c/swap", false,
          [](const fs::path& copy) { EXPECT_EQ(testsupport::ReadFile(copy / "c/swap/inner.txt"), "inner"); }},
+        // Its temporary file is then met only as an item of the destination alone.
+        {"before the last file of a folder, gone by a run that deletes nothing", {}, "a/5.txt", false,
+         [](const fs::path& copy) { EXPECT_FALSE(fs::exists(copy / "a/5.txt")); },
+         {"restore", "--no-deletions", "--yes"},
+         [](const fs::path& source) { fs::remove(source / "a/5.txt"); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -813,7 +821,13 @@ TEST(VarnoCliTest, ARunKilledAnywhereLeavesOnlyFinishedItemsAndTheNextRunComplet
         c.check(destination.MountPoint());
         // The copy under way had its temporary file, which the next run removes.
         EXPECT_TRUE(fs::exists(destination / fs::path(c.leased).parent_path() / kTemporaryName));
-        const ProcessResult rerun = Cli(clone);
+        std::vector<std::string> next = clone;
+        if (!c.rerun.empty()) {
+            c.changeBeforeRerun(source.MountPoint());
+            next = {c.rerun[0], source.MountPoint().string(), destination.MountPoint().string()};
+            next.insert(next.end(), c.rerun.begin() + 1, c.rerun.end());
+        }
+        const ProcessResult rerun = Cli(next);
         EXPECT_EQ(rerun.exitStatus, kFinished) << Output(rerun);
         EXPECT_EQ(testsupport::CopyDifferences(source.MountPoint(), destination.MountPoint(),
                                                {std::string("/") + kReportName, "/lost+found"}),
