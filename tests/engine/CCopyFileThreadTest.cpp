@@ -4,8 +4,10 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "engine/CBaseThread.h"
 #include "engine/CCopyFileThread.h"
@@ -174,6 +176,15 @@ TEST_F(CCopyFileThreadTest, ReplacesWhatHoldsTheName)
     EXPECT_EQ(Copy("item")->mError, noErr);
     EXPECT_EQ(testsupport::ReadFile(Dest("item")), "file");
 
+    // ... also a locked one.
+    WriteText(Source("locked folder"), "file");
+    std::filesystem::create_directories(Dest("locked folder"));
+    WriteText(Dest("locked folder/inner"), "old");
+    Lock(Dest("locked folder"));
+    EXPECT_EQ(Copy("locked folder")->mError, noErr);
+    EXPECT_EQ(testsupport::ReadFile(Dest("locked folder")), "file");
+    EXPECT_FALSE(TemporaryFileLeft());
+
     // A leftover temporary file of an interrupted run is removed first.
     WriteText(Dest(kTemporaryName), "leftover");
     WriteText(Source("after"), "after");
@@ -214,6 +225,32 @@ TEST_F(CCopyFileThreadTest, CancelledCopyLeavesTheOldFileAndNoTemporaryFile)
     EXPECT_GT(action->mDoneBytes, 0u);
     EXPECT_LT(action->mDoneBytes, UInt64(kSize));
     EXPECT_EQ(testsupport::ReadFile(Dest("large")), "old");
+    EXPECT_FALSE(TemporaryFileLeft());
+}
+
+// A walker that runs `once` at the first yield of the action it runs.
+class OnceWalker : public CBaseThread {
+public:
+    explicit OnceWalker(std::function<void()> once) : mOnce(std::move(once)) {}
+    void YieldSelf(long) override
+    {
+        if (mOnce)
+            std::exchange(mOnce, {})();
+    }
+
+private:
+    std::function<void()> mOnce;
+};
+
+TEST_F(CCopyFileThreadTest, SourceRemovedDuringTheCopyLeavesTheOldFileAndNoTemporaryFile)
+{
+    WriteText(Source("vanishing"), std::string(1000000, 'n'));
+    WriteText(Dest("vanishing"), "old");
+    OnceWalker walker([&] { std::filesystem::remove(Source("vanishing")); });
+    const auto action = Copy("vanishing", &walker);
+    EXPECT_EQ(action->mError, fnfErr);
+    EXPECT_EQ(action->mErrorClass, CCopyFileThread::kWriteClass);
+    EXPECT_EQ(testsupport::ReadFile(Dest("vanishing")), "old");
     EXPECT_FALSE(TemporaryFileLeft());
 }
 
