@@ -20,6 +20,7 @@ constexpr SInt32 kLargestClassicSize = 0x7FFFFFFF;
 // Without the kernel's copy, holes are kept at the file system's block size: a zero
 // block is never written.
 constexpr UInt32 kZeroBlockSize = 4096;
+constexpr FSCatalogInfoBitmap kTimesInfo = kFSCatInfoContentMod | kFSCatInfoAccessDate;
 
 Boolean IsZero(const UInt8* bytes, UInt32 count)
 {
@@ -45,6 +46,18 @@ OSErr WriteSkippingZeros(SInt16 refNum, SInt64 offset, const UInt8* bytes, UInt3
         start = end;
     }
     return noErr;
+}
+
+// The source's Finder information onto the copy, which keeps its own date: the
+// times are a later step.
+OSErr SetFinderInfo(CFileObject& copy, const CInfoPBRec& sourceInfo)
+{
+    CInfoPBRec record;
+    if (const OSErr err = copy.GetFileInfos(&record))
+        return err;
+    record.hFileInfo.ioFlFndrInfo = sourceInfo.hFileInfo.ioFlFndrInfo;
+    record.hFileInfo.ioFlXFndrInfo = sourceInfo.hFileInfo.ioFlXFndrInfo;
+    return copy.SetFileInfos(&record);
 }
 
 } // namespace
@@ -208,18 +221,23 @@ void CCopyFileThread::PutInPlace(CFileObject& source, CFileObject& temporary, Bo
     }
 
     // Everything but the lock is written while the copy still has its temporary name,
-    // the times last, so that the name holds only a finished copy. The mode before the
-    // Finder information: what the platform implies for an executable program is then
-    // not stored as information of its own.
+    // so that the name holds only a finished copy; the times last, and only when all
+    // the rest is in place: a copy that lacks part of its information never passes for
+    // up to date. The mode before the Finder information: what the platform implies
+    // for an executable program is then not stored as information of its own.
     const FSSpec temporarySpec = temporary.GetSpecifier();
     const long accessWord = long(AccessWord::FromMode(mode_t(info.permissions[2])));
     if (const OSErr err = UFile::SetOwner(temporarySpec.vRefNum, temporarySpec.parID, temporarySpec.name,
                                           long(info.permissions[0]), long(info.permissions[1]), accessWord))
         Fail(err, kWriteClass);
-    if (const OSErr err = temporary.SetFileInfos(&sourceInfo))
+    if (const OSErr err = SetFinderInfo(temporary, sourceInfo))
         Fail(err, kWriteClass);
-    if (const OSErr err = UFile::SetMacOSXInfos(&temporarySpec, &info, nullptr, UFile::kCopiedInfo))
+    if (const OSErr err = UFile::SetMacOSXInfos(&temporarySpec, &info, nullptr, UFile::kCopiedInfo & ~kTimesInfo))
         Fail(err, kWriteClass);
+    if (mError == noErr) {
+        if (const OSErr err = UFile::SetMacOSXInfos(&temporarySpec, &info, nullptr, kTimesInfo))
+            Fail(err, kWriteClass);
+    }
 
     // The old item is replaced in one step: the name never goes missing.
     FSSpec copy = temporarySpec;
