@@ -72,6 +72,7 @@ OSErr CopyMacOSXInfos(const FSSpec* source, const FSSpec* destination, Boolean f
 // The record that makes a new item private to the running user (a file 0600, a
 // folder 0700) until its own owner and rights are written.
 FSCatalogInfo PrivateCreationInfo(Boolean folder);
+// Makes the file or folder `name` with that record, whatever the process's umask.
 OSErr CreatePrivateItem(short vol, long dir, ConstStr255Param name, Boolean isFolder);
 // Renames `item` to `name` in place of whatever holds that name, in one step, so the
 // name never goes missing; a locked holder is unlocked for it, and a folder that
