@@ -196,8 +196,11 @@ void CActionThread::RunSelf()
             } else if (!IsFolderRecord(first)) {
                 action = GetFileAction(srcVRefNum, srcDirID, dstVRefNum, dstDirID, first, second);
             } else {
-                CFileObject::Delete(dstVRefNum, dstDirID, second.name);
-                // The folder replaces the file even when it stays empty.
+                // The folder takes the file's place in one step where it can, and
+                // replaces it even when it stays empty.
+                if (UFile::ReplaceFileWithFolder(dstVRefNum, dstDirID, second.name,
+                                                 CBaseFileThread::kTemporaryFileName) != noErr)
+                    CFileObject::Delete(dstVRefNum, dstDirID, second.name);
                 enter = 1;
                 create = true;
                 paired = false;

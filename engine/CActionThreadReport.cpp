@@ -77,8 +77,11 @@ void CActionThread::UpdateReportFile(SInt16 vRefNum, SInt32 dirID)
         CFileObject::Delete(vRefNum, dirID, temporaryName);
         return;
     }
-    CFileObject::Delete(vRefNum, dirID, mReportName);
-    if (temporary.ChangeFileName(mReportName) != noErr)
+    // The old report stays until the new one takes its name, in one step.
+    HFSUniStr255 reportName{};
+    FSSpec placed{};
+    if (UFile::ConvertStr255ToUnicode(mReportName, &reportName) != noErr ||
+        UFile::ReplaceItem(&temporary.GetSpecifier(), &reportName, &placed) != noErr)
         CFileObject::Delete(vRefNum, dirID, temporaryName);
 }
 

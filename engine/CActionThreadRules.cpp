@@ -190,7 +190,9 @@ CBaseFileThread* CActionThread::GetFileAction2(SInt16, SInt32, SInt16 dstVRefNum
 
 CBaseFileThread* CActionThread::DoDeleteItem(SInt16 vRefNum, SInt32 dirID, ConstStr255Param name, Boolean isFolder)
 {
-    if (mSettings.noDeletions)
+    // What an interrupted run left under the temporary name is never the user's item.
+    const ConstStringPtr temporary = CBaseFileThread::kTemporaryFileName;
+    if (mSettings.noDeletions && std::memcmp(name, temporary, temporary[0] + 1u) != 0)
         return nullptr;
     auto* action = new CDeleteFolder(vRefNum, dirID, name);
     mActionKind = kDeleteAction;

@@ -3,6 +3,7 @@
 #include "filesystem/UFile.h"
 
 #include "filesystem/CFileObject.h"
+#include "filesystem/CFolderAccess.h"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -456,6 +457,76 @@ OSErr SetMacOSXInfos(const FSSpec* spec, const FSCatalogInfo* info, const HFSUni
     if (renameErr == noErr && renamed && MakeFileSpecFromUnicode(spec->vRefNum, spec->parID, newName, &found) == noErr)
         *renamed = found;
     return renameErr;
+}
+
+FSCatalogInfo PrivateCreationInfo(Boolean folder)
+{
+    FSCatalogInfo info{};
+    info.permissions[0] = geteuid();
+    info.permissions[1] = getegid();
+    info.permissions[2] = folder ? 0700 : 0600;
+    return info;
+}
+
+OSErr CreatePrivateItem(short vol, long dir, ConstStr255Param name, Boolean isFolder)
+{
+    FSSpec folder{};
+    FSRef folderRef;
+    HFSUniStr255 unicode{};
+    OSErr err = GetParentID(vol, dir, &folder);
+    if (!err)
+        err = FSpMakeFSRef(&folder, &folderRef);
+    if (!err)
+        err = ConvertStr255ToUnicode(name, &unicode);
+    if (err)
+        return err;
+    const FSCatalogInfo info = PrivateCreationInfo(isFolder);
+    if (isFolder)
+        return FSCreateDirectoryUnicode(&folderRef, unicode.length, unicode.unicode, kFSCatInfoPermissions, &info,
+                                        nullptr, nullptr, nullptr);
+    return FSCreateFileUnicode(&folderRef, unicode.length, unicode.unicode, kFSCatInfoPermissions, &info, nullptr,
+                               nullptr);
+}
+
+OSErr ReplaceItem(const FSSpec* item, const HFSUniStr255* name, FSSpec* placed)
+{
+    FSRef ref;
+    if (const OSErr err = ConvertFSSpecToFSRef(item, &ref))
+        return err;
+    FSRef newRef;
+    FSRef replaced;
+    const auto replace = [&] { return FSRenameUnicodeReplacing(&ref, name->length, name->unicode, &newRef, &replaced); };
+    OSErr err = replace();
+    // A locked item is replaced as it would be deleted: unlocked first, and locked
+    // again when it stays.
+    FSSpec holder{};
+    const Boolean unlocked = err == fLckdErr &&
+                             MakeFileSpecFromUnicode(item->vRefNum, item->parID, name, &holder) == noErr &&
+                             SetLock(holder.vRefNum, holder.parID, holder.name, false) == noErr;
+    if (unlocked)
+        err = replace();
+    if (err == permErr || err == afpAccessDenied) {
+        CFolderAccess access{item->vRefNum, item->parID};
+        access.SetAllAccess();
+        err = replace();
+    }
+    // Where names cannot be exchanged, a folder holding the name can only go first.
+    if (err == extFSErr && MakeFileSpecFromUnicode(item->vRefNum, item->parID, name, &holder) == noErr &&
+        CFileObject::Delete(&holder))
+        err = replace();
+    if (err) {
+        if (unlocked)
+            SetLock(holder.vRefNum, holder.parID, holder.name, true);
+        return err;
+    }
+    if (const OSErr found = ConvertFSRefToFSSpec(&newRef, placed))
+        return found;
+    // A folder that held the name now has the item's old name, and goes.
+    FSSpec old{};
+    if (replaced.vRefNum != 0 &&
+        (ConvertFSRefToFSSpec(&replaced, &old) != noErr || !CFileObject::Delete(&old)))
+        return fBsyErr;
+    return noErr;
 }
 
 OSErr CopyMacOSXInfos(short srcVol, long srcDir, ConstStr255Param srcName, short dstVol, long dstDir,

@@ -413,6 +413,10 @@ OSErr FSGetCatalogInfoBulk(FSIterator iterator, ItemCount maximumObjects, ItemCo
 OSErr FSpCreate(const FSSpec* spec, OSType creator, OSType fileType, SInt16 scriptTag);
 OSErr FSpDirCreate(const FSSpec* spec, SInt16 scriptTag, SInt32* createdDirID);
 OSErr DirCreate(SInt16 vRefNum, SInt32 parentDirID, ConstStr255Param name, SInt32* createdDirID);
+// Linux: with kFSCatInfoPermissions the new item is made private to the running user
+// (a file 0600, a folder 0700, whatever the umask) and then given the record's owner,
+// group and mode; without, it gets the rights the umask leaves, as FSpCreate and
+// DirCreate give.
 OSErr FSCreateFileUnicode(const FSRef* parent, UniCharCount nameLength, const UniChar* name,
                           FSCatalogInfoBitmap whichInfo, const FSCatalogInfo* info, FSRef* newRef,
                           FSSpec* newSpec);
@@ -424,6 +428,14 @@ OSErr FSDeleteObject(const FSRef* ref);
 OSErr FSpRename(const FSSpec* spec, ConstStr255Param newName);
 OSErr FSRenameUnicode(const FSRef* ref, UniCharCount nameLength, const UniChar* name,
                       TextEncoding hint, FSRef* newRef);
+// Linux: renames `ref` to `name` in place of the item that holds that name, in one
+// step, so that the name holds the one or the other at every moment. Where either
+// is a folder the two exchange their names, and `replacedRef` names the replaced
+// item under the old name of `ref`, for the caller to delete; otherwise it is gone
+// and `replacedRef` is zeroed. fLckdErr when either is locked; extFSErr, with nothing
+// changed, where a folder is involved and the file system cannot exchange names.
+OSErr FSRenameUnicodeReplacing(const FSRef* ref, UniCharCount nameLength, const UniChar* name, FSRef* newRef,
+                               FSRef* replacedRef);
 OSErr FSpCatMove(const FSSpec* source, const FSSpec* destinationFolder);
 OSErr FSMoveObject(const FSRef* ref, const FSRef* destinationFolder, FSRef* newRef);
 

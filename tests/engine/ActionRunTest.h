@@ -182,17 +182,7 @@ protected:
     // which a volume's root does not take from its source.
     std::vector<std::string> Differences() const
     {
-        const testsupport::ProcessResult result = testsupport::RunProcess(
-            {"rsync", "-aAXn", "--delete", "--itemize-changes", std::string("--exclude=/") + kReportName,
-             Source("").string() + "/", Dest("").string() + "/"});
-        EXPECT_EQ(result.exitStatus, 0) << result.output;
-        std::vector<std::string> lines;
-        std::istringstream in(result.output);
-        for (std::string line; std::getline(in, line);) {
-            if (!line.empty() && line != ".d..t...... ./")
-                lines.push_back(line);
-        }
-        return lines;
+        return testsupport::CopyDifferences(Source(""), Dest(""), {std::string("/") + kReportName});
     }
 
     static ino_t Inode(const std::filesystem::path& path)

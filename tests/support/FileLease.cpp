@@ -30,10 +30,15 @@ FileLease::~FileLease()
     sigaction(SIGIO, &mOldSigio, nullptr);
 }
 
-bool FileLease::WaitForOpener(std::chrono::milliseconds timeout)
+bool FileLease::OpenerWaiting() const
 {
     // While an opener waits, the lease reports the type it is being broken to.
-    return WaitUntil([this] { return fcntl(mDescriptor, F_GETLEASE) != F_WRLCK; }, timeout);
+    return fcntl(mDescriptor, F_GETLEASE) != F_WRLCK;
+}
+
+bool FileLease::WaitForOpener(std::chrono::milliseconds timeout)
+{
+    return WaitUntil([this] { return OpenerWaiting(); }, timeout);
 }
 
 void FileLease::Release()

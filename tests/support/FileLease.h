@@ -17,6 +17,9 @@ public:
     FileLease(const FileLease&) = delete;
     FileLease& operator=(const FileLease&) = delete;
 
+    // Another process tried to open the file and waits.
+    bool OpenerWaiting() const;
+
     // Waits until another process tries to open the file; false after `timeout`.
     bool WaitForOpener(std::chrono::milliseconds timeout = std::chrono::seconds(60));
 
