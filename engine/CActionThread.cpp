@@ -8,6 +8,7 @@
 #include "engine/CCopyFileThread.h"
 #include "engine/CDeleteFolder.h"
 #include "engine/CScanFolder.h"
+#include "engine/URootFolders.h"
 #include "filesystem/CFileObject.h"
 #include "filesystem/UFile.h"
 #include "platform/DateTimeUtils.h"
@@ -23,7 +24,6 @@ constexpr long kPauseTicks = 30;
 constexpr ResIDT kStringsID = 128;
 constexpr SInt16 kSkipFolderIndex = 8;
 constexpr SInt16 kReportNameIndex = 11;
-constexpr int kLastLevel = CBaseCompareFolder::kMaxLevels - 1;
 // Owner and group 0 with standard rights: the three rights bytes keep only their
 // high bits before the standard ones are added.
 constexpr long kRootAccessMask = 0x78F8F8F8;
@@ -212,7 +212,7 @@ void CActionThread::RunSelf()
             }
             RunAction(action, first);
             mShownVolume = mDestVRefNum;
-            if (enter && mLevel < kLastLevel)
+            if (enter)
                 EnterFolder(&first, paired ? &second : nullptr, create);
         }
         YieldSelf(kYieldPeriod);
@@ -288,10 +288,8 @@ void CActionThread::RunAction(CBaseFileThread* action, const CompFolderStruct& f
         mActionKB = 0;
         if (mActionKind == kDeleteAction)
             mHeader.deletedFiles += action->mDeletedFiles;
-        if (action->mError != noErr && action->mError != CBaseFileThread::kCancelledErr) {
-            AddToLog(GetLongName(&first), false, action->mErrorClass);
-            ++mHeader.errors;
-        }
+        if (action->mError != noErr && action->mError != CBaseFileThread::kCancelledErr)
+            LogFailure(GetLongName(&first), false, action->mErrorClass);
         // A copy that found the disk full half way is the full disk the room check
         // looks for: going on would only fail again on every item.
         if (action->mError == dskFulErr && mSettings.cloneAction != ActionSettingsStruct::kSeriesBackup &&
@@ -309,25 +307,36 @@ void CActionThread::RunAction(CBaseFileThread* action, const CompFolderStruct& f
 
 void CActionThread::EnterFolder(const CompFolderStruct* first, const CompFolderStruct* second, Boolean create)
 {
+    SInt32 folderIDs[2] = {0, 0}; // by side
+    for (const CompFolderStruct* record : {first, second}) {
+        if (record && IsFolderRecord(*record))
+            folderIDs[record->side] = SInt32(record->dirIDOrModDate);
+    }
+    if (create && folderIDs[1] == 0) {
+        long folder = mDestDirID[0];
+        const OSErr err = UFile::DuplicateFolderHierarchy(mSourceVRefNum, folderIDs[0], mSourceDirID[0], mDestVRefNum,
+                                                          &folder, false, true);
+        // Nothing below a folder that cannot be made can be copied: the folder is the
+        // run's failure, and the walk goes on beside it.
+        if (err != noErr) {
+            LogFailure(GetLongName(first), true, kFolderClass);
+            return;
+        }
+        folderIDs[1] = SInt32(folder);
+    }
     AddToLog(GetLongName(first), true, 0);
     if (mLevel == 0 && CStr255::EqualPStrings(first->name, kUsersName))
         mInUsers = true;
-    ++mLevel;
+    EnterLevel();
     SetFolderName(GetLongName(first));
-    mSourceDirID[mLevel] = 0;
-    mDestDirID[mLevel] = 0;
-    for (const CompFolderStruct* record : {first, second}) {
-        if (record && IsFolderRecord(*record))
-            (record->side == 0 ? mSourceDirID : mDestDirID)[mLevel] = SInt32(record->dirIDOrModDate);
-    }
-    if (create && mDestDirID[mLevel] == 0) {
-        long folder = mDestDirID[0];
-        if (UFile::DuplicateFolderHierarchy(mSourceVRefNum, mSourceDirID[mLevel], mSourceDirID[0], mDestVRefNum,
-                                            &folder, false, true) == noErr &&
-            folder != mDestDirID[0])
-            mDestDirID[mLevel] = SInt32(folder);
-    }
-    mLevelList[mLevel].reset();
+    mSourceDirID[mLevel] = folderIDs[0];
+    mDestDirID[mLevel] = folderIDs[1];
+}
+
+void CActionThread::LogFailure(ConstStr255Param name, Boolean isFolder, SInt16 errorClass)
+{
+    AddToLog(name, isFolder, errorClass);
+    ++mHeader.errors;
 }
 
 void CActionThread::FinishFolder()
@@ -369,7 +378,13 @@ void CActionThread::GetCurrentLevelList(SInt16 srcVRefNum, SInt16 dstVRefNum, SI
         const Boolean leftOut = !IsFolderRecord(*record) &&
                                 ((mLevel == 0 && CStr255::EqualPStrings(record->name, kNetworkName)) ||
                                  (inUsers && CStr255::EqualPStrings(record->name, userName)));
-        if (destinationItself || leftOut)
+        // A source folder merely named like the file system's own cannot go where that one is.
+        const Boolean heldByFileSystem = mLevel == 0 && record->side == 0 && mDestDirID[0] == fsRtDirID &&
+                                         IsFolderRecord(*record) && !URootFolders::IsFileSystemFolder(*record) &&
+                                         URootFolders::IsFileSystemFolderName(record->name);
+        if (heldByFileSystem)
+            LogFailure(GetLongName(record), true, kFolderClass);
+        if (destinationItself || leftOut || heldByFileSystem || URootFolders::IsFileSystemFolder(*record))
             list.RemoveNthItem(i);
     }
     if (mRestrictionList && list.GetCount() > 0)

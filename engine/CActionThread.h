@@ -19,6 +19,9 @@ class CListStructs;
 class CActionThread : public CBaseActionThread {
 public:
     enum : SInt16 { kCopyAction = 1, kDeleteAction = 4 };
+    // The error class of a folder that could not be made at the destination; those
+    // of a copy are CCopyFileThread's.
+    enum : SInt16 { kFolderClass = 6 };
     static constexpr int kLanguageSlots = 8;
 
     explicit CActionThread(const ActionSettingsStruct* settings);
@@ -54,6 +57,8 @@ public:
 
     // The log and the report file (only with mWriteReport).
     void AddToLog(ConstStr255Param name, Boolean isFolder, SInt16 errorClass);
+    // A failed item: logged with its class and counted in the header.
+    void LogFailure(ConstStr255Param name, Boolean isFolder, SInt16 errorClass);
     void UpdateReportFile(SInt16 vRefNum, SInt32 dirID);
 
     // A full destination: the application's alert when installed, and the thread is

@@ -5,6 +5,8 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <climits>
+
 #include <gmock/gmock.h>
 
 #include "engine/UReportFile.h"
@@ -122,19 +124,39 @@ TEST_F(CActionThreadRunTest, SourceFoldersReplaceDestinationFilesAndNewEmptyFold
     EXPECT_TRUE(fs::is_directory(Dest("new empty")));
 }
 
-TEST_F(CActionThreadRunTest, FoldersBelowLevelSixtyThreeAreNotEntered)
+TEST_F(CActionThreadRunTest, AFolderThatCannotBeMadeAtDepthIsAFailureLoggedUnderItsPath)
 {
+    // The destination folder lies deeper than the source's root, so a source tree whose
+    // paths the kernel accepts reaches at the destination a path it refuses.
+    constexpr int kDepth = 24;
+    const std::string name(150, 'd');
     fs::path folder;
-    for (int level = 0; level <= 65; ++level) {
-        Write(Source((folder / "file").string()), std::to_string(level));
-        folder /= "f";
-    }
-    EXPECT_EQ(Run(CloneSettings()).header.errors, 0u);
-    fs::path deepest;
-    for (int level = 0; level < 63; ++level)
-        deepest /= "f";
-    EXPECT_EQ(Read(Dest((deepest / "file").string())), "63");
-    EXPECT_FALSE(fs::exists(Dest((deepest / "f").string())));
+    for (int depth = 0; depth < kDepth; ++depth)
+        folder /= name;
+    Write(Source((folder / "deepest.txt").string()), "below the limit");
+    Write(Source("top.txt"), "beside the tree");
+    ASSERT_LT(Source((folder / "deepest.txt").string()).string().size(), std::size_t(PATH_MAX));
+    const fs::path destination = Dest(std::string(250, 'p') + "/" + std::string(250, 'q') + "/" + std::string(250, 'r'));
+    fs::create_directories(destination);
+
+    // The first depth whose folder's path is too long at the destination.
+    fs::path made = destination;
+    int failing = 1;
+    for (; (made / name).string().size() < PATH_MAX; ++failing)
+        made /= name;
+    ASSERT_LT(failing, kDepth);
+
+    ActionSettingsStruct settings = CloneSettings();
+    settings.destination = SpecOf(destination);
+    const RunResult result = Run(settings);
+    EXPECT_EQ(result.header.errors, 1u);
+    std::vector<LogLine> expected;
+    for (int level = 0; level + 1 < failing; ++level)
+        expected.push_back({level, true, 0, name});
+    expected.push_back({failing - 1, true, CActionThread::kFolderClass, name});
+    EXPECT_EQ(result.log, expected);
+    EXPECT_EQ(Read(destination / "top.txt"), "beside the tree");
+    EXPECT_TRUE(fs::is_directory(made));
 }
 
 TEST_F(CActionThreadRunTest, CancellingDuringACopyKeepsTheOldFileAndLogsNoError)

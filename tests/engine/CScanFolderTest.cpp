@@ -45,16 +45,16 @@ TEST_F(CScanFolderTest, CountsASingleFileAndNoFolder)
     EXPECT_EQ(Scan(*this / "source/file", 4), (Counts{0, 1, 3}));
 }
 
-TEST_F(CScanFolderTest, EntersSixtyThreeLevelsAndNoMore)
+TEST_F(CScanFolderTest, CountsEveryLevelOfADeepTree)
 {
     std::filesystem::path folder = *this / "source";
-    for (int level = 0; level <= 64; ++level) {
+    for (int level = 0; level < 100; ++level) {
         WriteText(folder / "file", "x");
         folder /= "f";
         std::filesystem::create_directory(folder);
     }
-    // The scanned folder is depth 0; folders at depths 1 to 63 are entered.
-    EXPECT_EQ(Scan(*this / "source", 4), (Counts{63, 64, 64}));
+    WriteText(folder / "file", "x");
+    EXPECT_EQ(Scan(*this / "source", 4), (Counts{100, 101, 101}));
 }
 
 TEST_F(CScanFolderTest, ExcludedCompanionsAreNeitherCountedNorEntered)
