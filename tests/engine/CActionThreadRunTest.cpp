@@ -247,3 +247,32 @@ TEST_F(CActionThreadRunTest, OwnersAreRepairedOnlyWithRootsRights)
     const testsupport::ProcessResult root = testsupport::RunProcess(probe);
     EXPECT_THAT(root.output, testing::EndsWith("repair 1 new 0 errors 0\n"));
 }
+
+TEST_F(CActionThreadRunTest, AFolderMerelyNamedLostAndFoundIsCopiedExceptIntoAVolumesRoot)
+{
+    Write(Source("tree/lost+found/kept.txt"), "an ordinary folder of that name");
+    Write(Source("tree/other.txt"), "beside it");
+    Write(Dest("lost+found/#12"), "recovered at the destination");
+    struct Case {
+        const char* destination; // "" for the volume's root
+        std::vector<LogLine> failures;
+    };
+    const Case cases[] = {
+        {"copy", {}},
+        {"", {{0, true, CActionThread::kFolderClass, "lost+found"}}},
+    };
+    for (const Case& c : cases) {
+        const fs::path destination = Dest(c.destination);
+        fs::create_directories(destination);
+        ActionSettingsStruct settings = CloneSettings();
+        settings.source = SpecOf(Source("tree"));
+        if (c.destination[0] != 0)
+            settings.destination = SpecOf(destination);
+        const RunResult result = Run(settings);
+        EXPECT_EQ(result.header.errors, c.failures.size()) << c.destination;
+        EXPECT_EQ(result.log, c.failures) << c.destination;
+        EXPECT_EQ(Read(destination / "other.txt"), "beside it") << c.destination;
+        EXPECT_EQ(fs::exists(destination / "lost+found/kept.txt"), c.failures.empty()) << c.destination;
+        EXPECT_EQ(Read(Dest("lost+found/#12")), "recovered at the destination") << c.destination;
+    }
+}
