@@ -339,6 +339,11 @@ void CActionThread::LogFailure(ConstStr255Param name, Boolean isFolder, SInt16 e
     ++mHeader.errors;
 }
 
+void CActionThread::ItemNotListed(UInt8 side, ConstStr255Param name, OSErr)
+{
+    LogFailure(name, false, side == 0 ? SInt16(CCopyFileThread::kSourceClass) : SInt16(kDestinationItemClass));
+}
+
 void CActionThread::FinishFolder()
 {
     UFile::CopyFolderInfo(mSourceVRefNum, mSourceDirID[mLevel], mDestVRefNum, mDestDirID[mLevel]);

@@ -19,9 +19,11 @@ class CListStructs;
 class CActionThread : public CBaseActionThread {
 public:
     enum : SInt16 { kCopyAction = 1, kDeleteAction = 4 };
-    // The error class of a folder that could not be made at the destination; those
-    // of a copy are CCopyFileThread's.
-    enum : SInt16 { kFolderClass = 6 };
+    // The error classes of the walk's own failures; those of a copy are CCopyFileThread's.
+    enum : SInt16 {
+        kFolderClass = 6,           // a folder could not be made at the destination
+        kDestinationItemClass = 7,  // an item at the destination could not be read
+    };
     static constexpr int kLanguageSlots = 8;
 
     explicit CActionThread(const ActionSettingsStruct* settings);
@@ -39,6 +41,7 @@ public:
     Boolean CheckFolder(CompFolderStruct& record) override;
     Boolean CheckFile(CompFolderStruct& record) override;
     Boolean CheckLanguageFolder(ConstStr255Param name);
+    void ItemNotListed(UInt8 side, ConstStr255Param name, OSErr err) override;
 
     // The decisions; each action object returned is the caller's. `enter` is 1 when
     // the walk must enter the folder.

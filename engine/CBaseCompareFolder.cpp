@@ -134,7 +134,11 @@ CListStructs* CBaseCompareFolder::GetOneLevelList(CBaseCompareFolder* owner, SIn
         Str255 catalogName{};
         CInfoPBRec pb;
         const OSErr err = dirID == 0 ? OSErr(fnfErr) : UFile::GetIndexedInfo(vRefNum, dirID, index, &pb, catalogName);
-        if (err != noErr) {
+        if (UFile::IsUnreadableEntry(err, catalogName)) {
+            ++index;
+            if (owner)
+                owner->ItemNotListed(side, catalogName, err);
+        } else if (err != noErr) {
             if (side == 1 || vRefNum2 == 0 || dirID2 == 0) {
                 if (owner)
                     owner->YieldSelf(kYieldPeriod);

@@ -70,6 +70,8 @@ public:
     // Listing hooks: false drops the record.
     virtual Boolean CheckFolder(CompFolderStruct&) { return true; }
     virtual Boolean CheckFile(CompFolderStruct&) { return true; }
+    // An entry of side 0 or 1 that is there but could not be read; the listing goes on.
+    virtual void ItemNotListed(UInt8 /*side*/, ConstStr255Param /*name*/, OSErr) {}
 
     // Goes one level down: the new level starts with no folders and no list.
     void EnterLevel();

@@ -21,7 +21,10 @@ CListStructs* CScanFolder::GetOneLevelList(SInt16 vRefNum, SInt32 dirID, long ex
     for (SInt16 index = 1; index <= kLastIndex; ++index) {
         Str255 catalogName{};
         CInfoPBRec pb;
-        if (UFile::GetIndexedInfo(vRefNum, dirID, index, &pb, catalogName) != noErr)
+        const OSErr err = UFile::GetIndexedInfo(vRefNum, dirID, index, &pb, catalogName);
+        if (UFile::IsUnreadableEntry(err, catalogName))
+            continue;
+        if (err != noErr)
             break;
         UInt8 record[256] = {};
         Str255 longName{};

@@ -9,6 +9,7 @@
 
 #include <gmock/gmock.h>
 
+#include "engine/CCopyFileThread.h"
 #include "engine/UReportFile.h"
 #include "tests/engine/ActionRunTest.h"
 
@@ -275,4 +276,44 @@ TEST_F(CActionThreadRunTest, AFolderMerelyNamedLostAndFoundIsCopiedExceptIntoAVo
         EXPECT_EQ(fs::exists(destination / "lost+found/kept.txt"), c.failures.empty()) << c.destination;
         EXPECT_EQ(Read(Dest("lost+found/#12")), "recovered at the destination") << c.destination;
     }
+}
+
+TEST_F(CActionThreadRunTest, SourceItemsBeyondTheLongestPathAreFailuresAndTheirNeighboursAreCopied)
+{
+    // Made one below the other through descriptors: deeper than any path the kernel takes.
+    const std::string name(200, 'd');
+    constexpr int kDepth = 24;
+    int folder = open(Source("").c_str(), O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    for (int depth = 0; depth < kDepth; ++depth) {
+        const int file = openat(folder, "z.txt", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        ASSERT_GE(file, 0);
+        ASSERT_EQ(write(file, "z", 1), 1);
+        close(file);
+        ASSERT_EQ(mkdirat(folder, name.c_str(), 0755), 0);
+        const int inner = openat(folder, name.c_str(), O_DIRECTORY | O_CLOEXEC);
+        close(folder);
+        ASSERT_GE(inner, 0);
+        folder = inner;
+    }
+    close(folder);
+
+    const RunResult result = Run(CloneSettings());
+    // Down to the last folder whose own path the kernel takes, everything is copied.
+    fs::path reached;
+    int failing = 0;
+    for (; Source((reached / name).string()).string().size() < PATH_MAX; ++failing) {
+        EXPECT_EQ(Read(Dest((reached / "z.txt").string())), "z") << failing;
+        reached /= name;
+    }
+    EXPECT_EQ(Read(Dest((reached / "z.txt").string())), "z") << "beside the folder beyond reach";
+    EXPECT_EQ(result.header.errors, 1u);
+    // Logged under its path, by the name that reaches it in the catalog.
+    ASSERT_EQ(result.log.size(), std::size_t(failing + 1));
+    for (int level = 0; level < failing; ++level)
+        EXPECT_EQ(result.log[level], (LogLine{level, true, 0, name}));
+    const LogLine failure = result.log.back();
+    EXPECT_EQ(failure.level, failing);
+    EXPECT_EQ(failure.errorClass, CCopyFileThread::kSourceClass);
+    EXPECT_TRUE(failure.name.starts_with("ddd")) << failure;
 }
