@@ -313,9 +313,14 @@ void CActionThread::EnterFolder(const CompFolderStruct* first, const CompFolderS
             folderIDs[record->side] = SInt32(record->dirIDOrModDate);
     }
     if (create && folderIDs[1] == 0) {
-        long folder = mDestDirID[0];
-        const OSErr err = UFile::DuplicateFolderHierarchy(mSourceVRefNum, folderIDs[0], mSourceDirID[0], mDestVRefNum,
-                                                          &folder, false, true);
+        // From the deepest level whose destination is known: a chain made again from the
+        // root would set every folder above once more for each new one, at every depth.
+        SInt32 known = mLevel;
+        while (known > 0 && mDestDirID[known] == 0)
+            --known;
+        long folder = mDestDirID[known];
+        const OSErr err = UFile::DuplicateFolderHierarchy(mSourceVRefNum, folderIDs[0], mSourceDirID[known],
+                                                          mDestVRefNum, &folder, false, true);
         // Nothing below a folder that cannot be made can be copied: the folder is the
         // run's failure, and the walk goes on beside it.
         if (err != noErr) {
