@@ -324,7 +324,7 @@ void CActionThread::EnterFolder(const CompFolderStruct* first, const CompFolderS
         // Nothing below a folder that cannot be made can be copied: the folder is the
         // run's failure, and the walk goes on beside it.
         if (err != noErr) {
-            LogFailure(GetLongName(first), true, kFolderClass);
+            LogFailure(GetLongName(first), true, kMakeItemClass);
             return;
         }
         folderIDs[1] = SInt32(folder);
@@ -388,12 +388,12 @@ void CActionThread::GetCurrentLevelList(SInt16 srcVRefNum, SInt16 dstVRefNum, SI
         const Boolean leftOut = !IsFolderRecord(*record) &&
                                 ((mLevel == 0 && CStr255::EqualPStrings(record->name, kNetworkName)) ||
                                  (inUsers && CStr255::EqualPStrings(record->name, userName)));
-        // A source folder merely named like the file system's own cannot go where that one is.
+        // A source item merely named like the file system's own folder cannot take its place.
         const Boolean heldByFileSystem = mLevel == 0 && record->side == 0 && mDestDirID[0] == fsRtDirID &&
-                                         IsFolderRecord(*record) && !URootFolders::IsFileSystemFolder(*record) &&
+                                         !URootFolders::IsFileSystemFolder(*record) &&
                                          URootFolders::IsFileSystemFolderName(record->name);
         if (heldByFileSystem)
-            LogFailure(GetLongName(record), true, kFolderClass);
+            LogFailure(GetLongName(record), IsFolderRecord(*record), kMakeItemClass);
         if (destinationItself || leftOut || heldByFileSystem || URootFolders::IsFileSystemFolder(*record))
             list.RemoveNthItem(i);
     }

@@ -21,8 +21,8 @@ public:
     enum : SInt16 { kCopyAction = 1, kDeleteAction = 4 };
     // The error classes of the walk's own failures; those of a copy are CCopyFileThread's.
     enum : SInt16 {
-        kFolderClass = 6,           // a folder could not be made at the destination
-        kDestinationItemClass = 7,  // an item at the destination could not be read
+        kMakeItemClass = 6,        // a folder, or an item in a place held by another, could not be made
+        kDestinationItemClass = 7, // an item at the destination could not be read
     };
     static constexpr int kLanguageSlots = 8;
 

@@ -307,7 +307,7 @@ TEST(VarnoCliTest, AFolderTooDeepForTheDestinationEndsWithStatus1UnderItsPath)
     EXPECT_NE(result.output.find("1 errors\n"), std::string::npos) << Output(result);
     const std::size_t failures = result.output.find("Failures:\n  " + name + "/\n    " + name + "/\n");
     EXPECT_NE(failures, std::string::npos) << Output(result);
-    EXPECT_NE(result.output.find(name + "/  [Making the folder at the destination failed]\n", failures),
+    EXPECT_NE(result.output.find(name + "/  [Making the item at the destination failed]\n", failures),
               std::string::npos)
         << Output(result);
 }

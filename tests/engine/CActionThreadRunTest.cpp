@@ -154,7 +154,7 @@ TEST_F(CActionThreadRunTest, AFolderThatCannotBeMadeAtDepthIsAFailureLoggedUnder
     std::vector<LogLine> expected;
     for (int level = 0; level + 1 < failing; ++level)
         expected.push_back({level, true, 0, name});
-    expected.push_back({failing - 1, true, CActionThread::kFolderClass, name});
+    expected.push_back({failing - 1, true, CActionThread::kMakeItemClass, name});
     EXPECT_EQ(result.log, expected);
     EXPECT_EQ(Read(destination / "top.txt"), "beside the tree");
     EXPECT_TRUE(fs::is_directory(made));
@@ -249,32 +249,40 @@ TEST_F(CActionThreadRunTest, OwnersAreRepairedOnlyWithRootsRights)
     EXPECT_THAT(root.output, testing::EndsWith("repair 1 new 0 errors 0\n"));
 }
 
-TEST_F(CActionThreadRunTest, AFolderMerelyNamedLostAndFoundIsCopiedExceptIntoAVolumesRoot)
+TEST_F(CActionThreadRunTest, ItemsMerelyNamedLostAndFoundAreCopiedExceptIntoAVolumesRoot)
 {
     Write(Source("tree/lost+found/kept.txt"), "an ordinary folder of that name");
-    Write(Source("tree/other.txt"), "beside it");
+    Write(Source("flat/lost+found"), "an ordinary file of that name");
+    for (const char* folder : {"tree", "flat"})
+        Write(Source(folder) / "other.txt", "beside it");
     Write(Dest("lost+found/#12"), "recovered at the destination");
     struct Case {
+        const char* source;
         const char* destination; // "" for the volume's root
         std::vector<LogLine> failures;
     };
     const Case cases[] = {
-        {"copy", {}},
-        {"", {{0, true, CActionThread::kFolderClass, "lost+found"}}},
+        {"tree", "copy", {}},
+        {"tree", "", {{0, true, CActionThread::kMakeItemClass, "lost+found"}}},
+        {"flat", "", {{0, false, CActionThread::kMakeItemClass, "lost+found"}}},
     };
     for (const Case& c : cases) {
+        const std::string name = std::string(c.source) + " into \"" + c.destination + "\"";
         const fs::path destination = Dest(c.destination);
         fs::create_directories(destination);
         ActionSettingsStruct settings = CloneSettings();
-        settings.source = SpecOf(Source("tree"));
+        settings.source = SpecOf(Source(c.source));
         if (c.destination[0] != 0)
             settings.destination = SpecOf(destination);
         const RunResult result = Run(settings);
-        EXPECT_EQ(result.header.errors, c.failures.size()) << c.destination;
-        EXPECT_EQ(result.log, c.failures) << c.destination;
-        EXPECT_EQ(Read(destination / "other.txt"), "beside it") << c.destination;
-        EXPECT_EQ(fs::exists(destination / "lost+found/kept.txt"), c.failures.empty()) << c.destination;
-        EXPECT_EQ(Read(Dest("lost+found/#12")), "recovered at the destination") << c.destination;
+        EXPECT_EQ(result.header.errors, c.failures.size()) << name;
+        EXPECT_EQ(result.log, c.failures) << name;
+        EXPECT_EQ(Read(destination / "other.txt"), "beside it") << name;
+        if (c.failures.empty()) {
+            EXPECT_EQ(Read(destination / "lost+found/kept.txt"), "an ordinary folder of that name") << name;
+        }
+        EXPECT_EQ(std::distance(fs::directory_iterator(Dest("lost+found")), {}), 1) << name;
+        EXPECT_EQ(Read(Dest("lost+found/#12")), "recovered at the destination") << name;
     }
 }
 
