@@ -288,23 +288,8 @@ TEST_F(CActionThreadRunTest, ItemsMerelyNamedLostAndFoundAreCopiedExceptIntoAVol
 
 TEST_F(CActionThreadRunTest, SourceItemsBeyondTheLongestPathAreFailuresAndTheirNeighboursAreCopied)
 {
-    // Made one below the other through descriptors: deeper than any path the kernel takes.
     const std::string name(200, 'd');
-    constexpr int kDepth = 24;
-    int folder = open(Source("").c_str(), O_DIRECTORY | O_CLOEXEC);
-    ASSERT_GE(folder, 0);
-    for (int depth = 0; depth < kDepth; ++depth) {
-        const int file = openat(folder, "z.txt", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-        ASSERT_GE(file, 0);
-        ASSERT_EQ(write(file, "z", 1), 1);
-        close(file);
-        ASSERT_EQ(mkdirat(folder, name.c_str(), 0755), 0);
-        const int inner = openat(folder, name.c_str(), O_DIRECTORY | O_CLOEXEC);
-        close(folder);
-        ASSERT_GE(inner, 0);
-        folder = inner;
-    }
-    close(folder);
+    fileobjecttest::MakeChainThroughDescriptors(Source(""), name, 24);
 
     const RunResult result = Run(CloneSettings());
     // Down to the last folder whose own path the kernel takes, everything is copied.
