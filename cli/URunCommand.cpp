@@ -64,8 +64,9 @@ std::string VolumeName(short vRefNum)
 }
 
 // Whether the folder holds anything that takes part in a run: the report file, the
-// folder the application never copies and an empty "lost+found" do not.
-bool HoldsItems(const std::string& path)
+// folder the application never copies and, at a volume's root, the file system's
+// "lost+found" do not.
+bool HoldsItems(const std::string& path, bool volumeRoot)
 {
     static const std::set<std::string> kNotTakingPart = {IndexedString(kApplicationStrings, kReportNameIndex),
                                                          IndexedString(kApplicationStrings, kSkipFolderIndex)};
@@ -74,7 +75,7 @@ bool HoldsItems(const std::string& path)
         const std::string name = item.path().filename().string();
         if (kNotTakingPart.count(name))
             continue;
-        if (name == "lost+found" && std::filesystem::is_empty(item.path(), failure))
+        if (volumeRoot && name == "lost+found")
             continue;
         return true;
     }
@@ -117,7 +118,8 @@ int CheckDeletions(const RunRequest& run, bool yes)
                             yes))
         return kExitRefused;
     const bool rootKept = run.settings.keepDestinationRoot && run.destination.mIsVolume;
-    if (!rootKept && !HoldsItems(run.source.mPath) && HoldsItems(destination) &&
+    if (!rootKept && !HoldsItems(run.source.mPath, run.source.mIsVolume) &&
+        HoldsItems(destination, run.destination.mIsVolume && run.settings.folderName[0] == 0) &&
         !UQuestion::Confirm("the source \"" + run.source.mPath + "\" is empty and the destination \"" + destination +
                                 "\" is not: the run would delete everything at the destination.",
                             yes))

@@ -8,6 +8,7 @@
 #include "engine/CCopyFileThread.h"
 #include "engine/CDeleteFolder.h"
 #include "engine/CScanFolder.h"
+#include "engine/URootFolders.h"
 #include "filesystem/CFileObject.h"
 #include "filesystem/UFile.h"
 #include "platform/DateTimeUtils.h"
@@ -23,7 +24,6 @@ constexpr long kPauseTicks = 30;
 constexpr ResIDT kStringsID = 128;
 constexpr SInt16 kSkipFolderIndex = 8;
 constexpr SInt16 kReportNameIndex = 11;
-constexpr int kLastLevel = CBaseCompareFolder::kMaxLevels - 1;
 // Owner and group 0 with standard rights: the three rights bytes keep only their
 // high bits before the standard ones are added.
 constexpr long kRootAccessMask = 0x78F8F8F8;
@@ -214,7 +214,7 @@ void CActionThread::RunSelf()
             }
             RunAction(action, first);
             mShownVolume = mDestVRefNum;
-            if (enter && mLevel < kLastLevel)
+            if (enter)
                 EnterFolder(&first, paired ? &second : nullptr, create);
         }
         YieldSelf(kYieldPeriod);
@@ -299,7 +299,7 @@ void CActionThread::RunAction(CBaseFileThread* action, const CompFolderStruct& f
             if (mActionKind == kDeleteAction)
                 LogFailedDeletion(first, IsFolderRecord(first), static_cast<const CDeleteFolder&>(*action));
             else
-                LogFailure(first, action->mErrorClass);
+                LogFailure(GetLongName(&first), false, action->mErrorClass);
         }
         // A copy that found the disk full half way is the full disk the room check
         // looks for: going on would only fail again on every item.
@@ -316,33 +316,48 @@ void CActionThread::RunAction(CBaseFileThread* action, const CompFolderStruct& f
     mDoneKB = doneBefore + (IsFolderRecord(first) ? 0 : first.sizeKB);
 }
 
-void CActionThread::LogFailure(const CompFolderStruct& record, SInt16 errorClass)
-{
-    AddToLog(GetLongName(&record), false, errorClass);
-    ++mHeader.errors;
-}
-
 void CActionThread::EnterFolder(const CompFolderStruct* first, const CompFolderStruct* second, Boolean create)
 {
+    SInt32 folderIDs[2] = {0, 0}; // by side
+    for (const CompFolderStruct* record : {first, second}) {
+        if (record && IsFolderRecord(*record))
+            folderIDs[record->side] = SInt32(record->dirIDOrModDate);
+    }
+    if (create && folderIDs[1] == 0) {
+        // From the deepest level whose destination is known: a chain made again from the
+        // root would set every folder above once more for each new one, at every depth.
+        SInt32 known = mLevel;
+        while (known > 0 && mDestDirID[known] == 0)
+            --known;
+        long folder = mDestDirID[known];
+        const OSErr err = UFile::DuplicateFolderHierarchy(mSourceVRefNum, folderIDs[0], mSourceDirID[known],
+                                                          mDestVRefNum, &folder, false, true);
+        // Nothing below a folder that cannot be made can be copied: the folder is the
+        // run's failure, and the walk goes on beside it.
+        if (err != noErr) {
+            LogFailure(GetLongName(first), true, kMakeItemClass);
+            return;
+        }
+        folderIDs[1] = SInt32(folder);
+    }
     AddToLog(GetLongName(first), true, 0);
     if (mLevel == 0 && CStr255::EqualPStrings(first->name, kUsersName))
         mInUsers = true;
-    ++mLevel;
+    EnterLevel();
     SetFolderName(GetLongName(first));
-    mSourceDirID[mLevel] = 0;
-    mDestDirID[mLevel] = 0;
-    for (const CompFolderStruct* record : {first, second}) {
-        if (record && IsFolderRecord(*record))
-            (record->side == 0 ? mSourceDirID : mDestDirID)[mLevel] = SInt32(record->dirIDOrModDate);
-    }
-    if (create && mDestDirID[mLevel] == 0) {
-        long folder = mDestDirID[0];
-        if (UFile::DuplicateFolderHierarchy(mSourceVRefNum, mSourceDirID[mLevel], mSourceDirID[0], mDestVRefNum,
-                                            &folder, false, true) == noErr &&
-            folder != mDestDirID[0])
-            mDestDirID[mLevel] = SInt32(folder);
-    }
-    mLevelList[mLevel].reset();
+    mSourceDirID[mLevel] = folderIDs[0];
+    mDestDirID[mLevel] = folderIDs[1];
+}
+
+void CActionThread::LogFailure(ConstStr255Param name, Boolean isFolder, SInt16 errorClass)
+{
+    AddToLog(name, isFolder, errorClass);
+    ++mHeader.errors;
+}
+
+void CActionThread::ItemNotListed(UInt8 side, ConstStr255Param name, OSErr)
+{
+    LogFailure(name, false, side == 0 ? SInt16(CCopyFileThread::kSourceClass) : SInt16(kDestinationItemClass));
 }
 
 void CActionThread::FinishFolder()
@@ -384,7 +399,13 @@ void CActionThread::GetCurrentLevelList(SInt16 srcVRefNum, SInt16 dstVRefNum, SI
         const Boolean leftOut = !IsFolderRecord(*record) &&
                                 ((mLevel == 0 && CStr255::EqualPStrings(record->name, kNetworkName)) ||
                                  (inUsers && CStr255::EqualPStrings(record->name, userName)));
-        if (destinationItself || leftOut)
+        // A source item merely named like the file system's own folder cannot take its place.
+        const Boolean heldByFileSystem = mLevel == 0 && record->side == 0 && mDestDirID[0] == fsRtDirID &&
+                                         !URootFolders::IsFileSystemFolder(*record) &&
+                                         URootFolders::IsFileSystemFolderName(record->name);
+        if (heldByFileSystem)
+            LogFailure(GetLongName(record), IsFolderRecord(*record), kMakeItemClass);
+        if (destinationItself || leftOut || heldByFileSystem || URootFolders::IsFileSystemFolder(*record))
             list.RemoveNthItem(i);
     }
     if (mRestrictionList && list.GetCount() > 0)

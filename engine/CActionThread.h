@@ -20,6 +20,11 @@ class CListStructs;
 class CActionThread : public CBaseActionThread {
 public:
     enum : SInt16 { kCopyAction = 1, kDeleteAction = 4 };
+    // The error classes of the walk's own failures; those of a copy are CCopyFileThread's.
+    enum : SInt16 {
+        kMakeItemClass = 7,        // a folder, or an item in a place held by another, could not be made
+        kDestinationItemClass = 8, // an item at the destination could not be read
+    };
     static constexpr int kLanguageSlots = 8;
 
     explicit CActionThread(const ActionSettingsStruct* settings);
@@ -37,6 +42,7 @@ public:
     Boolean CheckFolder(CompFolderStruct& record) override;
     Boolean CheckFile(CompFolderStruct& record) override;
     Boolean CheckLanguageFolder(ConstStr255Param name);
+    void ItemNotListed(UInt8 side, ConstStr255Param name, OSErr err) override;
 
     // The decisions; each action object returned is the caller's. `enter` is 1 when
     // the walk must enter the folder.
@@ -64,6 +70,8 @@ public:
     void AddToLog(ConstStr255Param name, SInt32 level, Boolean isFolder, SInt16 errorClass);
     // The item whose deletion failed, then every item that stayed inside it; counted.
     void LogFailedDeletion(const CompFolderStruct& record, Boolean isFolder, const CDeleteFolder& deletion);
+    // A failed item: logged with its class and counted in the header.
+    void LogFailure(ConstStr255Param name, Boolean isFolder, SInt16 errorClass);
     void UpdateReportFile(SInt16 vRefNum, SInt32 dirID);
 
     // A full destination: the application's alert when installed, and the thread is
@@ -108,8 +116,6 @@ private:
     // The room check before an action; false when the run cannot go on with it.
     Boolean MakeRoomFor(CBaseFileThread* action);
     void FinishFolder();
-    // A failure of the item's action: logged and counted.
-    void LogFailure(const CompFolderStruct& record, SInt16 errorClass);
     // The source's owner, group and mode as the destination can take them.
     FSCatalogInfo WantedPermissions(const FSCatalogInfo& source, const FSCatalogInfo& copy) const;
     void EnterFolder(const CompFolderStruct* first, const CompFolderStruct* second, Boolean create);

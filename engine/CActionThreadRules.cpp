@@ -208,7 +208,7 @@ CBaseFileThread* CActionThread::UpdatePermissions(SInt16 srcVRefNum, SInt32 srcD
     if (!mDestKeepsInformation)
         return nullptr;
     const auto failed = [&](SInt16 errorClass) -> CBaseFileThread* {
-        LogFailure(source, errorClass);
+        LogFailure(GetLongName(&source), false, errorClass);
         return nullptr;
     };
     // One lookup per side, without the attribute lists: what every unchanged pair costs.

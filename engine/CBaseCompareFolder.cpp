@@ -96,7 +96,22 @@ Boolean FolderMissing(SInt16 vRefNum, SInt32 dirID)
 
 } // namespace
 
+CBaseCompareFolder::CBaseCompareFolder() : mSourceDirID(1), mDestDirID(1), mLevelList(1) {}
+
 CBaseCompareFolder::~CBaseCompareFolder() = default;
+
+void CBaseCompareFolder::EnterLevel()
+{
+    ++mLevel;
+    if (std::size_t(mLevel) == mLevelList.size()) {
+        mSourceDirID.push_back(0);
+        mDestDirID.push_back(0);
+        mLevelList.emplace_back();
+    }
+    mSourceDirID[mLevel] = 0;
+    mDestDirID[mLevel] = 0;
+    mLevelList[mLevel].reset();
+}
 
 CListStructs* CBaseCompareFolder::GetOneLevelList(CBaseCompareFolder* owner, SInt16 vRefNum1, SInt32 dirID1,
                                                   SInt16 vRefNum2, SInt32 dirID2, SInt16 excludeMask)
@@ -118,7 +133,11 @@ CListStructs* CBaseCompareFolder::GetOneLevelList(CBaseCompareFolder* owner, SIn
         Str255 catalogName{};
         CInfoPBRec pb;
         const OSErr err = dirID == 0 ? OSErr(fnfErr) : UFile::GetIndexedInfo(vRefNum, dirID, index, &pb, catalogName);
-        if (err != noErr) {
+        if (UFile::IsUnreadableEntry(err, catalogName)) {
+            ++index;
+            if (owner)
+                owner->ItemNotListed(side, catalogName, err);
+        } else if (err != noErr) {
             if (side == 1 || vRefNum2 == 0 || dirID2 == 0) {
                 if (owner)
                     owner->YieldSelf(kYieldPeriod);

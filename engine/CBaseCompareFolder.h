@@ -6,6 +6,7 @@
 // with the next one when NotEqualItems says they are namesakes.
 
 #include <memory>
+#include <vector>
 
 #include "engine/CBaseThread.h"
 #include "platform/Files.h"
@@ -46,9 +47,7 @@ enum : UInt16 {
 
 class CBaseCompareFolder : public CBaseThread {
 public:
-    static constexpr int kMaxLevels = 64;
-
-    CBaseCompareFolder() = default;
+    CBaseCompareFolder();
     ~CBaseCompareFolder() override;
 
     // Folder (vRefNum1, dirID1) as side 0 and (vRefNum2, dirID2) as side 1; a side
@@ -71,6 +70,11 @@ public:
     // Listing hooks: false drops the record.
     virtual Boolean CheckFolder(CompFolderStruct&) { return true; }
     virtual Boolean CheckFile(CompFolderStruct&) { return true; }
+    // An entry of side 0 or 1 that is there but could not be read; the listing goes on.
+    virtual void ItemNotListed(UInt8 /*side*/, ConstStr255Param /*name*/, OSErr) {}
+
+    // Goes one level down: the new level starts with no folders and no list.
+    void EnterLevel();
 
     UInt32 mSourceFiles = 0;
     UInt32 mDestFiles = 0;
@@ -79,7 +83,9 @@ public:
     SInt32 mLevel = 0;
     SInt16 mSourceVRefNum = 0;
     SInt16 mDestVRefNum = 0;
-    SInt32 mSourceDirID[kMaxLevels] = {};
-    SInt32 mDestDirID[kMaxLevels] = {};
-    std::unique_ptr<CListStructs> mLevelList[kMaxLevels];
+    // One entry per level from the two roots (level 0) down: they grow as deep as the
+    // tree goes and always reach mLevel.
+    std::vector<SInt32> mSourceDirID;
+    std::vector<SInt32> mDestDirID;
+    std::vector<std::unique_ptr<CListStructs>> mLevelList;
 };

@@ -83,16 +83,11 @@ void CCompareThread::ComparePair(const CompFolderStruct& first, const CompFolder
 
 void CCompareThread::Descend(const CompFolderStruct& first, const CompFolderStruct* second)
 {
-    if (mLevel >= kMaxLevels - 1)
-        return;
-    ++mLevel;
-    mSourceDirID[mLevel] = 0;
-    mDestDirID[mLevel] = 0;
+    EnterLevel();
     if (IsFolderRecord(first))
         (first.side == 0 ? mSourceDirID : mDestDirID)[mLevel] = SInt32(first.dirIDOrModDate);
     if (second)
         mDestDirID[mLevel] = SInt32(second->dirIDOrModDate);
-    mLevelList[mLevel].reset();
 }
 
 void CCompareThread::RunSelf()

@@ -20,7 +20,10 @@ CListStructs* CScanFolder::GetOneLevelList(SInt16 vRefNum, SInt32 dirID, long ex
     for (SInt32 index = 1;; ++index) {
         Str255 catalogName{};
         CInfoPBRec pb;
-        if (UFile::GetIndexedInfo(vRefNum, dirID, index, &pb, catalogName) != noErr)
+        const OSErr err = UFile::GetIndexedInfo(vRefNum, dirID, index, &pb, catalogName);
+        if (UFile::IsUnreadableEntry(err, catalogName))
+            continue;
+        if (err != noErr)
             break;
         UInt8 record[256] = {};
         Str255 longName{};
@@ -62,9 +65,10 @@ void CScanFolder::StartScan(const FSSpec* item, long options, long excludeMask)
     mScannedKB = 0;
     mDepth = 0;
     long folderID = 0;
-    mDirID[0] = UFile::IsFolder(item->vRefNum, item->parID, item->name) && UFile::GetFolderContentID(item, &folderID)
-                    ? SInt32(folderID)
-                    : 0;
+    mDirID.assign(1, UFile::IsFolder(item->vRefNum, item->parID, item->name) &&
+                             UFile::GetFolderContentID(item, &folderID)
+                         ? SInt32(folderID)
+                         : 0);
     Resume();
 }
 
@@ -82,22 +86,44 @@ void CScanFolder::RunSelf()
 
 void CScanFolder::ScanFolder()
 {
-    const SInt32 folderID = mDirID[mDepth];
-    const std::unique_ptr<CListStructs> list(GetOneLevelList(mItem.vRefNum, folderID, long(mExcludeMask)));
-    for (long i = 1; i <= list->GetCount() && ThreadRunning(); ++i) {
-        const ConstStringPtr name = reinterpret_cast<ConstStringPtr>(list->GetNthStructPtr(i)) + kNameOffset;
+    // A listing per depth instead of a recursion: no tree is too deep for the thread's stack.
+    struct Level {
+        std::unique_ptr<CListStructs> list;
+        long next = 1;
+        DirInfo folder{}; // for PostCheckFolder
+    };
+    std::vector<Level> levels;
+    levels.push_back({std::unique_ptr<CListStructs>(GetOneLevelList(mItem.vRefNum, mDirID[0], long(mExcludeMask)))});
+    while (!levels.empty()) {
+        Level& level = levels.back();
+        if (level.next > level.list->GetCount() || !ThreadRunning()) {
+            DirInfo folder = level.folder;
+            levels.pop_back();
+            if (levels.empty())
+                break;
+            mDirID.pop_back();
+            --mDepth;
+            PostCheckFolder(&folder);
+            YieldSelf(kYieldPeriod);
+            continue;
+        }
+        const SInt32 folderID = mDirID[mDepth];
+        const ConstStringPtr name = reinterpret_cast<ConstStringPtr>(level.list->GetNthStructPtr(level.next++)) +
+                                    kNameOffset;
         Str255 itemName;
         CStr255::CopyPString(name, itemName);
         CInfoPBRec pb;
         if (UFile::GetFileInfos(mItem.vRefNum, folderID, itemName, &pb) != noErr)
             continue;
         if (pb.hFileInfo.ioFlAttrib & kioFlAttribDirMask) {
-            if (mDepth < kMaxDepth - 1 && CheckFolder(&pb.dirInfo)) {
+            if (CheckFolder(&pb.dirInfo)) {
                 ++mFolderCount;
-                mDirID[++mDepth] = pb.dirInfo.ioDrDirID;
-                ScanFolder();
-                --mDepth;
-                PostCheckFolder(&pb.dirInfo);
+                ++mDepth;
+                mDirID.push_back(pb.dirInfo.ioDrDirID);
+                levels.push_back({std::unique_ptr<CListStructs>(
+                                      GetOneLevelList(mItem.vRefNum, pb.dirInfo.ioDrDirID, long(mExcludeMask))),
+                                  1, pb.dirInfo});
+                continue;
             }
         } else if (CheckFile(&pb.hFileInfo)) {
             ++mFileCount;

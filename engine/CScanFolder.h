@@ -7,6 +7,8 @@
 // with the file objects, which the engine builds on. No name filter is used in this
 // system, so none is kept.
 
+#include <vector>
+
 #include "engine/CBaseThread.h"
 #include "platform/Files.h"
 
@@ -14,8 +16,6 @@ class CListStructs;
 
 class CScanFolder : public CBaseThread {
 public:
-    static constexpr int kMaxDepth = 64;
-
     // Scan record flags.
     enum : UInt8 {
         kScanAlias = 1,
@@ -48,7 +48,9 @@ public:
     UInt32 mFileCount = 0;
     UInt32 mScannedKB = 0;
     SInt32 mDepth = 0;
-    SInt32 mDirID[kMaxDepth] = {};
+    // The folder ID of each depth down to mDepth; entry 0 is the scanned folder, or 0
+    // for a file. It grows as deep as the tree goes.
+    std::vector<SInt32> mDirID = std::vector<SInt32>(1);
 
 protected:
     virtual void ScanFolder();

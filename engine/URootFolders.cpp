@@ -10,8 +10,19 @@ namespace {
 
 constexpr SInt16 kFilesAndInvisibleItems = kCompInvisible | kCompFile;
 constexpr UInt8 kSeparator[] = {2, ',', ' '};
+constexpr unsigned char kLostAndFoundName[] = "\x0Alost+found";
 
 } // namespace
+
+Boolean URootFolders::IsFileSystemFolder(const CompFolderStruct& record)
+{
+    return (record.flags & kCompFolder) && record.parentID == fsRtDirID && IsFileSystemFolderName(record.name);
+}
+
+Boolean URootFolders::IsFileSystemFolderName(ConstStr255Param name)
+{
+    return CStr255::EqualPStrings(name, kLostAndFoundName);
+}
 
 void URootFolders::GetFoldersOnlyAtDestination(SInt16 srcVRefNum, SInt32 srcDirID, SInt16 dstVRefNum,
                                                SInt32 dstDirID, StringPtr list)
@@ -31,7 +42,7 @@ void URootFolders::GetFoldersOnlyAtDestination(SInt16 srcVRefNum, SInt32 srcDirI
             index += 2;
             continue;
         }
-        if (first->side == 1) {
+        if (first->side == 1 && !IsFileSystemFolder(*first)) {
             if (list[0] != 0)
                 CStr255::ConcatPStrings(list, kSeparator);
             CStr255::ConcatPStrings(list, first->name);

@@ -340,6 +340,11 @@ OSErr GetIndexedInfo(short vol, long dir, long index, CInfoPBRec* pb, StringPtr 
     return IndexedInfo(vol, dir, index, pb, name);
 }
 
+Boolean IsUnreadableEntry(OSErr err, ConstStr255Param name)
+{
+    return err != noErr && err != fnfErr && name[0] != 0;
+}
+
 OSErr GetFileInfos(short vol, long dir, ConstStr255Param name, CInfoPBRec* pb)
 {
     FSSpec spec{};

@@ -53,6 +53,9 @@ Boolean GetFolderContentID(const FSSpec* spec, long* id);
 // Catalog information.
 // Entry `index` (from 1) of folder (vol, dir); its catalog name in `name`.
 OSErr GetIndexedInfo(short vol, long dir, long index, CInfoPBRec* pb, StringPtr name);
+// After GetIndexedInfo: the entry is there but could not be read (a path longer than
+// the kernel takes, say); a listing goes on past it rather than taking it for the end.
+Boolean IsUnreadableEntry(OSErr err, ConstStr255Param name);
 OSErr GetFileInfos(short vol, long dir, ConstStr255Param name, CInfoPBRec* pb);
 OSErr SetFileInfos(short vol, long dir, ConstStr255Param name, CInfoPBRec* pb);
 OSErr GetMacOSXInfos(short vol, long dir, ConstStr255Param name, FSCatalogInfo* info, HFSUniStr255* outName,

@@ -13,7 +13,6 @@ namespace UFile {
 
 namespace {
 
-constexpr std::size_t kMaxFolderLevels = 64;
 
 // The classic record of folder `dirID` itself.
 OSErr FolderInfo(short vol, long dirID, CInfoPBRec* pb)
@@ -129,14 +128,13 @@ OSErr DuplicateFolderHierarchy(short vol, long dirID, long stopDirID, short dstV
 {
     if (dirID == stopDirID)
         return noErr;
-    // The chain from dirID upwards, deepest first, is known whole before anything is made.
+    // The chain from dirID upwards, deepest first, is known whole before anything is
+    // made: a folder of it that cannot be reached would put the rest in the wrong place.
     std::vector<FSSpec> chain;
     for (long folder = dirID;;) {
         FSSpec entry{};
-        if (GetParentID(vol, folder, &entry) != noErr)
-            break;
-        if (chain.size() == kMaxFolderLevels)
-            return fnfErr;
+        if (const OSErr err = GetParentID(vol, folder, &entry))
+            return err;
         chain.push_back(entry);
         if (entry.parID == stopDirID || folder == fsRtDirID)
             break;

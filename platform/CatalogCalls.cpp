@@ -391,7 +391,10 @@ OSErr PBGetCatInfoSync(CInfoPBRec* pb)
         err = TheCatalog().Lookup(param.ioVRefNum, DirectoryOrRoot(param.ioDirID), MacNames::FromPascal(param.ioNamePtr), &item);
     if (!err)
         err = CatalogRecord::GetClassic(item, pb);
-    if (!err && param.ioFDirIndex != 0 && param.ioNamePtr)
+    // An entry that is there but cannot be read (a path longer than the kernel takes)
+    // still gives its name, so the caller can name the failure and go on to the next.
+    const bool named = !err || (param.ioFDirIndex > 0 && err != fnfErr && !item.name.empty());
+    if (named && param.ioFDirIndex != 0 && param.ioNamePtr)
         MacNames::ToPascal(TheCatalog().CatalogName(item), param.ioNamePtr);
     return Result(err, &param.ioResult);
 }

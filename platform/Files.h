@@ -381,7 +381,8 @@ OSErr FSCompareFSRefs(const FSRef* a, const FSRef* b);
 OSErr FSRefMakePath(const FSRef* ref, UInt8* path, UInt32 maxPathSize);
 OSErr FSPathMakeRef(const UInt8* path, FSRef* ref, Boolean* isDirectory);
 
-// Catalog information.
+// Catalog information. An indexed read of an entry that exists but cannot be read
+// fails with its error (never fnfErr, which marks the end) and still returns its name.
 OSErr PBGetCatInfoSync(CInfoPBRec* pb);
 OSErr PBSetCatInfoSync(CInfoPBRec* pb);
 OSErr FSGetCatalogInfo(const FSRef* ref, FSCatalogInfoBitmap whichInfo, FSCatalogInfo* info,

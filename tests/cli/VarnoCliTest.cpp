@@ -337,6 +337,28 @@ TEST(VarnoCliTest, AFolderThatCouldNotBeDeletedEndsWithStatus1AndNamesWhatStayed
     EXPECT_NE(Json(folder / "destination" / kReportName).find("\"errors\": 1,"), std::string::npos);
 }
 
+TEST(VarnoCliTest, AFolderTooDeepForTheDestinationEndsWithStatus1UnderItsPath)
+{
+    TempFolder folder;
+    const std::string name(150, 'd');
+    fs::path tree;
+    for (int depth = 0; depth < 24; ++depth)
+        tree /= name;
+    Write(folder / "source" / tree / "deepest.txt", "deepest");
+    // The destination lies deeper than the source: its copy of the tree reaches paths
+    // the kernel refuses.
+    const fs::path destination = folder / std::string(250, 'p') / std::string(250, 'q') / std::string(250, 'r');
+    fs::create_directories(destination);
+    const ProcessResult result = Cli({"clone", (folder / "source").string(), destination.string()});
+    EXPECT_EQ(result.exitStatus, kErrors) << Output(result);
+    EXPECT_NE(result.output.find("1 errors\n"), std::string::npos) << Output(result);
+    const std::size_t failures = result.output.find("Failures:\n  " + name + "/\n    " + name + "/\n");
+    EXPECT_NE(failures, std::string::npos) << Output(result);
+    EXPECT_NE(result.output.find(name + "/  [Making the item at the destination failed]\n", failures),
+              std::string::npos)
+        << Output(result);
+}
+
 struct RefusedCase {
     const char* name;
     std::vector<std::string> extra; // options after the two ends

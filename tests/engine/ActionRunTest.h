@@ -180,9 +180,11 @@ protected:
 
     // rsync's list of what differs, less the report and the root folder's own time,
     // which a volume's root does not take from its source.
+    // What differs but the report and the root's "lost+found", which belongs to each
+    // volume's file system.
     std::vector<std::string> Differences() const
     {
-        return testsupport::CopyDifferences(Source(""), Dest(""), {std::string("/") + kReportName});
+        return testsupport::CopyDifferences(Source(""), Dest(""), {std::string("/") + kReportName, "/lost+found"});
     }
 
     static ino_t Inode(const std::filesystem::path& path)

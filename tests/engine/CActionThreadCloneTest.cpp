@@ -87,7 +87,7 @@ protected:
 
     void TearDown() override
     {
-        if (mSource)
+        if (mSource && std::filesystem::exists(Source("etc/locked.conf")))
             fileobjecttest::Lock(Source("etc/locked.conf"), false);
         if (mDest && std::filesystem::exists(Dest("etc/locked.conf")))
             fileobjecttest::Lock(Dest("etc/locked.conf"), false);
@@ -153,4 +153,48 @@ TEST_F(CActionThreadCloneTest, CloneMatchesItsSourceThenCopiesOnlyWhatChanged)
     EXPECT_EQ(Differences(), std::vector<std::string>{});
     EXPECT_EQ(Inode(Dest("etc/ssh/sshd_config")), untouched);
     EXPECT_EQ(Inode(Dest("srv/report.csv")), regrouped) << "a group-only difference is repaired, not copied";
+}
+
+TEST_F(CActionThreadCloneTest, TreeAHundredLevelsDeepIsClonedThenUpdatedExactly)
+{
+    std::filesystem::path folder;
+    for (int level = 0; level < 100; ++level) {
+        Write(Source((folder / "level.txt").string()), std::to_string(level));
+        folder /= "l";
+    }
+    Write(Source((folder / "deepest.txt").string()), "at the bottom");
+    std::filesystem::create_symlink("deepest.txt", Source((folder / "link").string()));
+    Own(folder.parent_path().string(), 1000, 1000, 0750);
+    const RunResult first = Run(CloneSettings());
+    EXPECT_EQ(first.header.errors, 0u);
+    EXPECT_EQ(first.header.newFiles, 102u);
+    EXPECT_EQ(Differences(), std::vector<std::string>{});
+
+    Write(Source((folder / "deepest.txt").string()), "changed at the bottom");
+    SetModificationTime(Source((folder / "deepest.txt").string()), 1500000017);
+    Write(Source((folder / "branch/new.txt").string()), "new below the bottom");
+    std::filesystem::remove(Source((folder.parent_path() / "level.txt").string()));
+    const RunResult second = Run(CloneSettings());
+    EXPECT_EQ(second.header.errors, 0u);
+    EXPECT_EQ(second.header.newFiles, 1u);
+    EXPECT_EQ(second.header.replacedFiles, 1u);
+    EXPECT_EQ(second.header.deletedFiles, 1u);
+    EXPECT_EQ(Differences(), std::vector<std::string>{});
+}
+
+TEST_F(CActionThreadCloneTest, TheFileSystemsLostAndFoundIsNeitherCopiedNorTouched)
+{
+    Write(Source("lost+found/#131"), "recovered at the source");
+    Write(Source("home/lost+found/kept.txt"), "a folder that merely has the name");
+    Write(Source("home/file.txt"), "ordinary");
+    Write(Dest("lost+found/#12"), "recovered at the destination");
+    for (int run = 1; run <= 2; ++run) {
+        const RunResult result = Run(CloneSettings());
+        EXPECT_EQ(result.header.errors, 0u) << "run " << run;
+        EXPECT_EQ(result.header.deletedFiles, 0u) << "run " << run;
+        EXPECT_EQ(Read(Dest("lost+found/#12")), "recovered at the destination") << "run " << run;
+        EXPECT_FALSE(std::filesystem::exists(Dest("lost+found/#131"))) << "run " << run;
+        EXPECT_EQ(Differences(), std::vector<std::string>{}) << "run " << run;
+    }
+    EXPECT_EQ(Read(Dest("home/lost+found/kept.txt")), "a folder that merely has the name");
 }

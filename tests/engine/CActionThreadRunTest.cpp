@@ -5,8 +5,11 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <climits>
+
 #include <gmock/gmock.h>
 
+#include "engine/CCopyFileThread.h"
 #include "engine/UReportFile.h"
 #include "tests/engine/ActionRunTest.h"
 
@@ -122,19 +125,39 @@ TEST_F(CActionThreadRunTest, SourceFoldersReplaceDestinationFilesAndNewEmptyFold
     EXPECT_TRUE(fs::is_directory(Dest("new empty")));
 }
 
-TEST_F(CActionThreadRunTest, FoldersBelowLevelSixtyThreeAreNotEntered)
+TEST_F(CActionThreadRunTest, AFolderThatCannotBeMadeAtDepthIsAFailureLoggedUnderItsPath)
 {
+    // The destination folder lies deeper than the source's root, so a source tree whose
+    // paths the kernel accepts reaches at the destination a path it refuses.
+    constexpr int kDepth = 24;
+    const std::string name(150, 'd');
     fs::path folder;
-    for (int level = 0; level <= 65; ++level) {
-        Write(Source((folder / "file").string()), std::to_string(level));
-        folder /= "f";
-    }
-    EXPECT_EQ(Run(CloneSettings()).header.errors, 0u);
-    fs::path deepest;
-    for (int level = 0; level < 63; ++level)
-        deepest /= "f";
-    EXPECT_EQ(Read(Dest((deepest / "file").string())), "63");
-    EXPECT_FALSE(fs::exists(Dest((deepest / "f").string())));
+    for (int depth = 0; depth < kDepth; ++depth)
+        folder /= name;
+    Write(Source((folder / "deepest.txt").string()), "below the limit");
+    Write(Source("top.txt"), "beside the tree");
+    ASSERT_LT(Source((folder / "deepest.txt").string()).string().size(), std::size_t(PATH_MAX));
+    const fs::path destination = Dest(std::string(250, 'p') + "/" + std::string(250, 'q') + "/" + std::string(250, 'r'));
+    fs::create_directories(destination);
+
+    // The first depth whose folder's path is too long at the destination.
+    fs::path made = destination;
+    int failing = 1;
+    for (; (made / name).string().size() < PATH_MAX; ++failing)
+        made /= name;
+    ASSERT_LT(failing, kDepth);
+
+    ActionSettingsStruct settings = CloneSettings();
+    settings.destination = SpecOf(destination);
+    const RunResult result = Run(settings);
+    EXPECT_EQ(result.header.errors, 1u);
+    std::vector<LogLine> expected;
+    for (int level = 0; level + 1 < failing; ++level)
+        expected.push_back({level, true, 0, name});
+    expected.push_back({failing - 1, true, CActionThread::kMakeItemClass, name});
+    EXPECT_EQ(result.log, expected);
+    EXPECT_EQ(Read(destination / "top.txt"), "beside the tree");
+    EXPECT_TRUE(fs::is_directory(made));
 }
 
 TEST_F(CActionThreadRunTest, CancellingDuringACopyKeepsTheOldFileAndLogsNoError)
@@ -224,4 +247,66 @@ TEST_F(CActionThreadRunTest, OwnersAreRepairedOnlyWithRootsRights)
 
     const testsupport::ProcessResult root = testsupport::RunProcess(probe);
     EXPECT_THAT(root.output, testing::EndsWith("repair 1 new 0 errors 0\n"));
+}
+
+TEST_F(CActionThreadRunTest, ItemsMerelyNamedLostAndFoundAreCopiedExceptIntoAVolumesRoot)
+{
+    Write(Source("tree/lost+found/kept.txt"), "an ordinary folder of that name");
+    Write(Source("flat/lost+found"), "an ordinary file of that name");
+    for (const char* folder : {"tree", "flat"})
+        Write(Source(folder) / "other.txt", "beside it");
+    Write(Dest("lost+found/#12"), "recovered at the destination");
+    struct Case {
+        const char* source;
+        const char* destination; // "" for the volume's root
+        std::vector<LogLine> failures;
+    };
+    const Case cases[] = {
+        {"tree", "copy", {}},
+        {"tree", "", {{0, true, CActionThread::kMakeItemClass, "lost+found"}}},
+        {"flat", "", {{0, false, CActionThread::kMakeItemClass, "lost+found"}}},
+    };
+    for (const Case& c : cases) {
+        const std::string name = std::string(c.source) + " into \"" + c.destination + "\"";
+        const fs::path destination = Dest(c.destination);
+        fs::create_directories(destination);
+        ActionSettingsStruct settings = CloneSettings();
+        settings.source = SpecOf(Source(c.source));
+        if (c.destination[0] != 0)
+            settings.destination = SpecOf(destination);
+        const RunResult result = Run(settings);
+        EXPECT_EQ(result.header.errors, c.failures.size()) << name;
+        EXPECT_EQ(result.log, c.failures) << name;
+        EXPECT_EQ(Read(destination / "other.txt"), "beside it") << name;
+        if (c.failures.empty()) {
+            EXPECT_EQ(Read(destination / "lost+found/kept.txt"), "an ordinary folder of that name") << name;
+        }
+        EXPECT_EQ(std::distance(fs::directory_iterator(Dest("lost+found")), {}), 1) << name;
+        EXPECT_EQ(Read(Dest("lost+found/#12")), "recovered at the destination") << name;
+    }
+}
+
+TEST_F(CActionThreadRunTest, SourceItemsBeyondTheLongestPathAreFailuresAndTheirNeighboursAreCopied)
+{
+    const std::string name(200, 'd');
+    fileobjecttest::MakeChainThroughDescriptors(Source(""), name, 24);
+
+    const RunResult result = Run(CloneSettings());
+    // Down to the last folder whose own path the kernel takes, everything is copied.
+    fs::path reached;
+    int failing = 0;
+    for (; Source((reached / name).string()).string().size() < PATH_MAX; ++failing) {
+        EXPECT_EQ(Read(Dest((reached / "z.txt").string())), "z") << failing;
+        reached /= name;
+    }
+    EXPECT_EQ(Read(Dest((reached / "z.txt").string())), "z") << "beside the folder beyond reach";
+    EXPECT_EQ(result.header.errors, 1u);
+    // Logged under its path, by the name that reaches it in the catalog.
+    ASSERT_EQ(result.log.size(), std::size_t(failing + 1));
+    for (int level = 0; level < failing; ++level)
+        EXPECT_EQ(result.log[level], (LogLine{level, true, 0, name}));
+    const LogLine failure = result.log.back();
+    EXPECT_EQ(failure.level, failing);
+    EXPECT_EQ(failure.errorClass, CCopyFileThread::kSourceClass);
+    EXPECT_TRUE(failure.name.starts_with("ddd")) << failure;
 }

@@ -1,3 +1,4 @@
+#include <climits>
 #include <memory>
 
 #include "engine/CScanFolder.h"
@@ -45,16 +46,16 @@ TEST_F(CScanFolderTest, CountsASingleFileAndNoFolder)
     EXPECT_EQ(Scan(*this / "source/file", 4), (Counts{0, 1, 3}));
 }
 
-TEST_F(CScanFolderTest, EntersSixtyThreeLevelsAndNoMore)
+TEST_F(CScanFolderTest, CountsEveryLevelOfADeepTree)
 {
     std::filesystem::path folder = *this / "source";
-    for (int level = 0; level <= 64; ++level) {
+    for (int level = 0; level < 100; ++level) {
         WriteText(folder / "file", "x");
         folder /= "f";
         std::filesystem::create_directory(folder);
     }
-    // The scanned folder is depth 0; folders at depths 1 to 63 are entered.
-    EXPECT_EQ(Scan(*this / "source", 4), (Counts{63, 64, 64}));
+    WriteText(folder / "file", "x");
+    EXPECT_EQ(Scan(*this / "source", 4), (Counts{100, 101, 101}));
 }
 
 TEST_F(CScanFolderTest, ExcludedCompanionsAreNeitherCountedNorEntered)
@@ -64,6 +65,23 @@ TEST_F(CScanFolderTest, ExcludedCompanionsAreNeitherCountedNorEntered)
         WriteText(*this / path, std::string(2048, 'x'));
     EXPECT_EQ(Scan(*this / "source", 4), (Counts{1, 1, 2}));
     EXPECT_EQ(Scan(*this / "source", 0), (Counts{1, 3, 6}));
+}
+
+TEST_F(CScanFolderTest, ListingGoesOnPastAnEntryBeyondTheLongestPath)
+{
+    const std::string name(200, 'd');
+    MakeChainThroughDescriptors(*this / "source", name, 24);
+    // The deepest folder the kernel reaches by path: its folder entry cannot be read,
+    // the file after it can.
+    std::filesystem::path reached = *this / "source";
+    while ((reached / name / name).string().size() < PATH_MAX)
+        reached /= name;
+    reached /= name;
+    const std::unique_ptr<CListStructs> list(CScanFolder::GetOneLevelList(mVRefNum, FolderID(reached), 0));
+    ASSERT_EQ(list->GetCount(), 1);
+    UInt8 record[256] = {};
+    list->GetNthStruct(1, record, sizeof record);
+    EXPECT_EQ(Text(record + CScanFolder::kNameOffset), "z.txt");
 }
 
 TEST_F(CScanFolderTest, ListingKeepsLongNamesWhole)

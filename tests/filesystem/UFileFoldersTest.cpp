@@ -61,17 +61,32 @@ TEST_F(UFileFoldersTest, HierarchyRecreatesTheChainBelowTheStopFolder)
     EXPECT_EQ(copied.st_mode & 0777, 0750u);
 }
 
-TEST_F(UFileFoldersTest, HierarchyDeeperThan64LevelsFailsBeforeCreatingAnything)
+TEST_F(UFileFoldersTest, HierarchyOfAHundredLevelsIsMadeWhole)
 {
-    std::filesystem::path deep = *this / "src";
-    for (int level = 0; level < 70; ++level)
-        deep /= "d";
-    std::filesystem::create_directories(deep);
+    std::filesystem::path chain;
+    for (int level = 0; level < 100; ++level)
+        chain /= "d";
+    std::filesystem::create_directories(*this / "src" / chain);
     std::filesystem::create_directory(*this / "dst");
     long destination = filestest::FolderID(*this / "dst");
-    EXPECT_EQ(UFile::DuplicateFolderHierarchy(mVRefNum, filestest::FolderID(deep), filestest::FolderID(*this / "src"),
-                                              mVRefNum, &destination, false, false),
-              fnfErr);
+    EXPECT_EQ(UFile::DuplicateFolderHierarchy(mVRefNum, filestest::FolderID(*this / "src" / chain),
+                                              filestest::FolderID(*this / "src"), mVRefNum, &destination, false, false),
+              noErr);
+    EXPECT_EQ(destination, filestest::FolderID(*this / "dst" / chain));
+}
+
+TEST_F(UFileFoldersTest, HierarchyOfAFolderMovedBehindOurBackFailsAndMakesNothing)
+{
+    std::filesystem::create_directories(*this / "src/a/b");
+    std::filesystem::create_directory(*this / "dst");
+    const long b = filestest::FolderID(*this / "src/a/b");
+    std::filesystem::rename(*this / "src/a", *this / "src/moved");
+    long destination = filestest::FolderID(*this / "dst");
+    const long before = destination;
+    EXPECT_NE(UFile::DuplicateFolderHierarchy(mVRefNum, b, filestest::FolderID(*this / "src"), mVRefNum, &destination,
+                                              false, false),
+              noErr);
+    EXPECT_EQ(destination, before);
     EXPECT_EQ(CountEntries(*this / "dst"), 0);
 }
 
