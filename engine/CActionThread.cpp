@@ -189,7 +189,9 @@ void CActionThread::RunSelf()
                 action = UpdatePermissions(srcVRefNum, srcDirID, dstVRefNum, dstDirID, first, second);
             } else if (!IsFolderRecord(first) && !IsFolderRecord(second)) {
                 ++mFilesExamined;
-                if (NotEqualDates(first.dirIDOrModDate, second.dirIDOrModDate))
+                // Another size is another content whatever the dates say: a copy cut
+                // short by a power loss can carry its final times.
+                if (NotEqualDates(first.dirIDOrModDate, second.dirIDOrModDate) || first.sizeKB != second.sizeKB)
                     action = GetFileAction(srcVRefNum, srcDirID, dstVRefNum, dstDirID, first, second);
                 else
                     action = UpdatePermissions(srcVRefNum, srcDirID, dstVRefNum, dstDirID, first, second);

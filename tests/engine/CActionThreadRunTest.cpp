@@ -84,7 +84,20 @@ TEST_F(CActionThreadRunTest, FolderNameThatCannotBeMadeEndsTheRunBeforeItTouches
     EXPECT_FALSE(fs::exists(Dest("file")));
 }
 
-TEST_F(CActionThreadRunTest, OnlyModificationDatesDecideWhetherAPairedFileIsCopied)
+TEST_F(CActionThreadRunTest, ACopyCutShortUnderTheSourcesTimeIsCopiedAgain)
+{
+    // What a power loss can leave: the copy's times were written, its data was not.
+    const std::string content(5000, 'c');
+    Write(Source("cut.bin"), content);
+    SetModificationTime(Source("cut.bin"), 1400000000);
+    Write(Dest("cut.bin"), "");
+    SetModificationTime(Dest("cut.bin"), 1400000000);
+    const RunResult result = Run(CloneSettings());
+    EXPECT_EQ(result.header.replacedFiles, 1u);
+    EXPECT_EQ(Read(Dest("cut.bin")), content);
+}
+
+TEST_F(CActionThreadRunTest, ModificationDatesDecideWhetherAPairedFileOfTheSameSizeIsCopied)
 {
     struct Case {
         const char* name;
