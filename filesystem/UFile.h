@@ -36,6 +36,9 @@ constexpr FSCatalogInfoBitmap kCopiedInfoWithPrivileges = 0x307E1;
 OSErr MakeFileSpec(short vol, long dir, ConstStr255Param name, FSSpec* out);
 OSErr MakeFileSpecFromUnicode(short vol, long dir, const HFSUniStr255* name, FSSpec* out);
 OSErr GetFileLongName(short vol, long dir, ConstStr255Param name, StringPtr longName);
+// The item's name as its file system keeps it, byte for byte: not text to show, but
+// what tells two items apart (a long name may stand for two, in two normal forms).
+OSErr GetFileDiskName(short vol, long dir, ConstStr255Param name, StringPtr diskName);
 OSErr ConvertUnicodeToStr255(const HFSUniStr255* unicode, StringPtr out);
 OSErr ConvertStr255ToUnicode(ConstStr255Param text, HFSUniStr255* out);
 OSErr ConvertFSSpecToFSRef(const FSSpec* spec, FSRef* ref);

@@ -70,6 +70,7 @@ private:
     DirectoryTable* Table(const VolumeEntry& volume);
     OSErr Listing(const CatalogItem& folder, SInt32 dirID, FolderListing** listing);
     OSErr Child(const CatalogItem& folder, SInt32 dirID, const std::string& diskName, CatalogItem* item);
+    bool HoldsExactName(const CatalogItem& folder, SInt32 dirID, const std::string& diskName);
     OSErr FindByMacName(const CatalogItem& folder, SInt32 dirID, const std::string& macName, CatalogItem* item);
     FolderListing::NodeIDFunction NodeIDs(const CatalogItem& folder, SInt32 dirID);
     void Changed(const ListingCache::Key& key, int delta, const std::function<void(FolderListing&)>& edit);

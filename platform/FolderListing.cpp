@@ -1,6 +1,8 @@
 #include "platform/FolderListing.h"
 
 #include <dirent.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -55,6 +57,9 @@ OSErr FolderListing::Read(const std::string& path, bool empty, std::unique_ptr<F
         return OSErrFromErrno(error);
     }
     listing->mStamp = StampOf(info);
+    // Most file systems have no such flags: no answer is no folding.
+    long flags = 0;
+    listing->mCaseFolded = ioctl(dirfd(folder), FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_CASEFOLD_FL);
     errno = 0;
     while (!empty) {
         errno = 0;

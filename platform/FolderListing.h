@@ -50,6 +50,8 @@ public:
     static OSErr Read(const std::string& path, bool empty, std::unique_ptr<FolderListing>* out);
 
     Stamp& FolderStamp() { return mStamp; }
+    // Whether the folder is marked case-folding (chattr +F).
+    bool CaseFolded() const { return mCaseFolded; }
     std::size_t Count() const { return mEntries.size() - mRemoved; }
 
     // Entry `index` (1-based) among those present; null past the end.
@@ -72,6 +74,7 @@ private:
     void Compact();
 
     Stamp mStamp;
+    bool mCaseFolded = false;
     std::vector<Entry> mEntries;
     std::size_t mRemoved = 0;
     std::unordered_map<std::string, std::size_t> mByName;

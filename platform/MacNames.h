@@ -28,7 +28,6 @@ std::optional<std::u16string> UnicodeFromDisk(std::string_view bytes);
 std::optional<std::string> DiskFromUnicode(std::u16string_view name);
 
 std::u16string NormalizedNFC(std::u16string_view text);
-std::u16string NormalizedNFD(std::u16string_view text);
 
 // `text` in Mac Roman, else Mac Japanese; none when neither holds every character
 // or the result is longer than `limit` bytes.
