@@ -16,12 +16,6 @@ std::string ChildPath(const std::string& folder, const std::string& name)
     return folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
-bool NeedsListing(const std::string& macName)
-{
-    return macName.size() > MacNames::kCatalogNameLimit || macName.find('#') != std::string::npos ||
-           std::any_of(macName.begin(), macName.end(), [](char c) { return UInt8(c) >= 0x80; });
-}
-
 } // namespace
 
 std::string Catalog::RootName(const VolumeEntry& volume)
@@ -131,18 +125,10 @@ OSErr Catalog::Lookup(SInt16 vRefNum, SInt32 dirID, const std::string& macName, 
     const bool shortForm = macName.find('#') != std::string::npos;
     if (shortForm && FindByMacName(folder, dirID, macName, item) == noErr)
         return noErr;
-    // The name's own text first; an item whose name is in another form (written
-    // decomposed by macOS) is found by its long name only where that names it alone.
+    // Any other name is exactly the text it stands for: an item whose name is that text
+    // in another normal form (written decomposed) is reached by its short form only.
     const auto diskName = MacNames::DiskFromUnicode(MacNames::UnicodeFromMacName(macName));
-    OSErr err = diskName ? Child(folder, dirID, *diskName, item) : OSErr(bdNamErr);
-    if ((err == fnfErr || err == bdNamErr) && !shortForm && NeedsListing(macName)) {
-        CatalogItem found;
-        if (FindByMacName(folder, dirID, macName, &found) == noErr) {
-            *item = std::move(found);
-            return noErr;
-        }
-    }
-    return err;
+    return diskName ? Child(folder, dirID, *diskName, item) : OSErr(bdNamErr);
 }
 
 OSErr Catalog::FindByMacName(const CatalogItem& folder, SInt32 dirID, const std::string& macName, CatalogItem* item)
@@ -239,7 +225,7 @@ std::string Catalog::CatalogName(const CatalogItem& item)
             return listing->Named(*entry, NodeIDs(folder, item.parentID)).catalogName;
     }
     const auto longName = MacNames::LongNameFromDisk(item.name);
-    if (longName && longName->size() <= MacNames::kCatalogNameLimit)
+    if (longName && longName->size() <= MacNames::kCatalogNameLimit && MacNames::LeadsBackTo(*longName, item.name))
         return *longName;
     std::string shortForm = MacNames::ShortCatalogName(longName, item.name, NodeID(item));
     if (const auto text = MacNames::UnicodeFromDisk(item.name))

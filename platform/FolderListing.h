@@ -57,7 +57,7 @@ public:
     // Entry `index` (1-based) among those present; null past the end.
     const Entry* At(std::size_t index);
     const Entry* Find(const std::string& diskName) const;
-    // The entry whose catalog or long name is `macName`.
+    // The entry whose catalog name is `macName`.
     const Entry* FindMacName(const std::string& macName, const NodeIDFunction& nodeID);
     // `entry` with its long and catalog names filled in.
     const Entry& Named(const Entry& entry, const NodeIDFunction& nodeID);
@@ -82,7 +82,6 @@ private:
     bool mNamed = false;
     NodeIDFunction mNodeID;
     std::unordered_map<std::string, std::size_t> mByMacName;
-    std::unordered_map<std::string, std::size_t> mLongNameCount;
     // The last index read and its place: the number of entries present before
     // mCursorPosition is mCursorIndex - 1.
     std::size_t mCursorIndex = 1;

@@ -290,6 +290,11 @@ std::optional<std::string> LongNameFromDisk(std::string_view bytes)
     return unicode ? LongNameFromUnicode(*unicode) : std::nullopt;
 }
 
+bool LeadsBackTo(const std::string& name, std::string_view bytes)
+{
+    return DiskFromUnicode(UnicodeFromMacName(name)) == bytes;
+}
+
 std::string ShortCatalogName(const std::optional<std::string>& longName, std::string_view bytes, UInt32 nodeID)
 {
     char id[16];

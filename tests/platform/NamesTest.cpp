@@ -13,6 +13,7 @@ struct NameCase {
     std::string onDisk;
     std::optional<std::string> longName; // Mac Roman or Mac Japanese; none when it has none
     bool shortForm;                      // the catalog name is a "#" form
+    bool longNameReaches = true;         // false: the long name is the same text in another form
 };
 
 const std::string k31(31, 'a');
@@ -26,7 +27,7 @@ const NameCase kNameCases[] = {
     {"255 bytes", k255, k255, true},
     {"colon shown as slash", "a:b", "a/b", false},
     {"composed accent", "caf\xC3\xA9", "caf\x8E", false},
-    {"decomposed accent", "cafe\xCC\x81", "caf\x8E", false},
+    {"decomposed accent", "cafe\xCC\x81", "caf\x8E", true, false},
     {"Japanese", "\xE6\x97\xA5\xE6\x9C\xAC", "\x93\xFA\x96\x7B", false},
     {"outside both encodings", "\xF0\x9F\x98\x80smile", std::nullopt, true},
     {"not UTF-8", "bad\xFF", std::nullopt, true},
@@ -52,8 +53,12 @@ TEST_P(NamesTest, EveryFormOfTheNameLeadsBackToTheItem)
     }
 
     std::vector<std::string> macNames = {catalogName};
-    if (c.longName)
+    if (c.longName && c.longNameReaches)
         macNames.push_back(*c.longName);
+    FSSpec other{};
+    if (c.longName && !c.longNameReaches) {
+        EXPECT_EQ(FSMakeFSSpec(mVRefNum, folder, PString(*c.longName), &other), fnfErr);
+    }
     for (const std::string& macName : macNames) {
         FSSpec spec{};
         ASSERT_EQ(FSMakeFSSpec(mVRefNum, folder, PString(macName), &spec), noErr) << macName;
