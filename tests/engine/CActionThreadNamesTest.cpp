@@ -139,3 +139,32 @@ TEST_F(CActionThreadNamesTest, UpdateCopiesOnlyTheTwinThatChanged)
     EXPECT_EQ(Read(Dest("inc/a.h")), "lower");
     EXPECT_EQ(Inode(Dest("inc/a.h")), untouched);
 }
+
+TEST_F(CActionThreadNamesTest, OntoAFolderThatFoldsNamesTheSecondTwinIsAnErrorNeverADeletion)
+{
+    std::string why;
+    const auto folding = testsupport::LoopVolume::FoldingNames("VF" + std::to_string(getpid()), "Copy", &why);
+    if (!folding)
+        GTEST_SKIP() << why;
+    Write(Source("inc/A.h"), "upper");
+    Write(Source("inc/a.h"), "lower");
+    ActionSettingsStruct settings = CloneSettings();
+    settings.destination = VolumeSpec(filestest::VolumeOf(*folding));
+    std::memcpy(settings.folderName, PString("Copy").bytes, 5);
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        const RunResult result = Run(settings);
+        EXPECT_EQ(result.header.deletedFiles, 0u);
+        EXPECT_GE(result.header.errors, 1u);
+        // One twin holds the name, with its own content; the other is the run's error.
+        std::vector<std::string> copied;
+        for (const auto& entry : fs::directory_iterator(*folding / "Copy/inc"))
+            copied.push_back(entry.path().filename().string());
+        ASSERT_EQ(copied.size(), 1u);
+        EXPECT_EQ(Read(*folding / "Copy/inc" / copied[0]), Read(Source("inc/" + copied[0])));
+        const std::string refused = copied[0] == "A.h" ? "a.h" : "A.h";
+        EXPECT_TRUE(std::any_of(result.log.begin(), result.log.end(), [&](const LogLine& line) {
+            return !line.isFolder && line.errorClass != 0 && line.name == refused;
+        })) << refused;
+    }
+}
