@@ -49,10 +49,7 @@ void FillNames(CompFolderStruct& record, SInt16 vRefNum, SInt32 dirID, ConstStr2
     // An item gone since it was listed keeps `name` as its only name.
     Str255 diskName{};
     UFile::GetFileDiskName(vRefNum, dirID, catalogName, diskName);
-    FSSpec spec{};
-    const Boolean unreachable = !SameName(longName, catalogName) &&
-                                (UFile::MakeFileSpec(vRefNum, dirID, longName, &spec) != noErr ||
-                                 !SameName(spec.name, catalogName));
+    const Boolean unreachable = !UFile::LongNameReaches(vRefNum, dirID, catalogName, longName);
     ConstStr255Param kept = unreachable ? catalogName : longName;
     UInt8* end = PutName(record.name, kept);
     end = PutName(end, unreachable ? ConstStr255Param(longName) : kNone);

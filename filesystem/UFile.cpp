@@ -174,6 +174,13 @@ OSErr GetFileLongName(short vol, long dir, ConstStr255Param name, StringPtr long
     return err;
 }
 
+Boolean LongNameReaches(short vol, long dir, ConstStr255Param catalogName, ConstStr255Param longName)
+{
+    FSSpec spec{};
+    return CStr255::EqualPStrings(longName, catalogName) ||
+           (MakeFileSpec(vol, dir, longName, &spec) == noErr && CStr255::EqualPStrings(spec.name, catalogName));
+}
+
 OSErr GetFileDiskName(short vol, long dir, ConstStr255Param name, StringPtr diskName)
 {
     HFSUniStr255 unicode{};
