@@ -123,8 +123,8 @@ OSErr MakeFileSpec(short vol, long dir, ConstStr255Param name, FSSpec* out)
         OSErr err = ConvertStr255ToUnicode(name, &unicode);
         if (!err)
             err = MakeFileSpecFromUnicode(vol, dir, &unicode, out);
-        // The Unicode lookup is exact; an item whose name is in another form (written
-        // decomposed) is found by its long name where that names it alone.
+        // The Unicode lookup is exact; a long name in Mac Japanese, which does not read
+        // as Mac Roman, is the catalog's to resolve by the text it was made from.
         if (err && !IsASCII(name))
             err = FSMakeFSSpec(vol, SInt32(dir), name, out);
         return err;

@@ -16,6 +16,12 @@ std::string ChildPath(const std::string& folder, const std::string& name)
     return folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
+bool NeedsListing(const std::string& macName)
+{
+    return macName.size() > MacNames::kCatalogNameLimit || macName.find('#') != std::string::npos ||
+           std::any_of(macName.begin(), macName.end(), [](char c) { return UInt8(c) >= 0x80; });
+}
+
 } // namespace
 
 std::string Catalog::RootName(const VolumeEntry& volume)
@@ -125,10 +131,19 @@ OSErr Catalog::Lookup(SInt16 vRefNum, SInt32 dirID, const std::string& macName, 
     const bool shortForm = macName.find('#') != std::string::npos;
     if (shortForm && FindByMacName(folder, dirID, macName, item) == noErr)
         return noErr;
-    // Any other name is exactly the text it stands for: an item whose name is that text
-    // in another normal form (written decomposed) is reached by its short form only.
+    // Any other name is exactly the text it stands for, or one of the folder's catalog
+    // names: an item whose name is that text in another normal form (written
+    // decomposed) is reached by its short form only.
     const auto diskName = MacNames::DiskFromUnicode(MacNames::UnicodeFromMacName(macName));
-    return diskName ? Child(folder, dirID, *diskName, item) : OSErr(bdNamErr);
+    OSErr err = diskName ? Child(folder, dirID, *diskName, item) : OSErr(bdNamErr);
+    if ((err == fnfErr || err == bdNamErr) && !shortForm && NeedsListing(macName)) {
+        CatalogItem found;
+        if (FindByMacName(folder, dirID, macName, &found) == noErr) {
+            *item = std::move(found);
+            return noErr;
+        }
+    }
+    return err;
 }
 
 OSErr Catalog::FindByMacName(const CatalogItem& folder, SInt32 dirID, const std::string& macName, CatalogItem* item)
