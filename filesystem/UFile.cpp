@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <optional>
+#include <string>
 
 #include "platform/MacNames.h"
 #include "platform/MacRoman.h"
@@ -183,11 +185,18 @@ Boolean LongNameReaches(short vol, long dir, ConstStr255Param catalogName, Const
 
 OSErr GetFileDiskName(short vol, long dir, ConstStr255Param name, StringPtr diskName)
 {
-    HFSUniStr255 unicode{};
-    if (const OSErr err = GetMacOSXInfos(vol, dir, name, nullptr, &unicode, kFSCatInfoNone))
-        return err;
-    const auto bytes =
-        MacNames::DiskFromUnicode(std::u16string_view(reinterpret_cast<const char16_t*>(unicode.unicode), unicode.length));
+    std::optional<std::string> bytes;
+    if (name[0] < 32 && IsASCII(name) && !std::memchr(name + 1, '#', name[0])) {
+        // A short ASCII name that is no short form reaches only the item of exactly the
+        // bytes it reads as: no lookup needed to know them.
+        bytes = MacNames::DiskFromUnicode(MacNames::UnicodeFromMacRoman(MacNames::FromPascal(name)));
+    } else {
+        HFSUniStr255 unicode{};
+        if (const OSErr err = GetMacOSXInfos(vol, dir, name, nullptr, &unicode, kFSCatInfoNone))
+            return err;
+        bytes = MacNames::DiskFromUnicode(
+            std::u16string_view(reinterpret_cast<const char16_t*>(unicode.unicode), unicode.length));
+    }
     if (!bytes || bytes->size() > 255)
         return bdNamErr;
     MacNames::ToPascal(*bytes, diskName);

@@ -41,6 +41,7 @@ OSErr GetFileLongName(short vol, long dir, ConstStr255Param name, StringPtr long
 Boolean LongNameReaches(short vol, long dir, ConstStr255Param catalogName, ConstStr255Param longName);
 // The item's name as its file system keeps it, byte for byte: not text to show, but
 // what tells two items apart (a long name may stand for two, in two normal forms).
+// A short ASCII name that is no short form is read without looking the item up.
 OSErr GetFileDiskName(short vol, long dir, ConstStr255Param name, StringPtr diskName);
 OSErr ConvertUnicodeToStr255(const HFSUniStr255* unicode, StringPtr out);
 OSErr ConvertStr255ToUnicode(ConstStr255Param text, HFSUniStr255* out);
