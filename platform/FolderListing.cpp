@@ -58,7 +58,7 @@ OSErr FolderListing::Read(const std::string& path, bool empty, std::unique_ptr<F
     }
     listing->mStamp = StampOf(info);
     // Most file systems have no such flags: no answer is no folding.
-    long flags = 0;
+    int flags = 0;
     listing->mCaseFolded = ioctl(dirfd(folder), FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_CASEFOLD_FL);
     errno = 0;
     while (!empty) {

@@ -20,7 +20,7 @@ namespace {
 const std::set<std::string> kServerTypes = {"nfs", "nfs4", "cifs", "smb3", "fuse.sshfs"};
 const std::set<std::string> kOwnerlessTypes = {"vfat", "exfat", "ntfs", "ntfs3", "fuseblk", "iso9660", "msdos"};
 const std::set<std::string> kFoldingTypes = {"vfat", "exfat", "msdos", "cifs", "smb3"};
-const std::set<std::string> kCasefoldTypes = {"ext4", "f2fs", "tmpfs"};
+const std::set<std::string> kCasefoldTypes = {"ext4", "f2fs"};
 
 // Whether the kernel can make folders of this file system type case-folding.
 bool KernelFoldsFolders(const std::string& type)

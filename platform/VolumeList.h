@@ -24,7 +24,7 @@ struct VolumeEntry {
     bool hardwareLock = false;
     bool ignoresOwnership = false;
     // Names that differ only in case or form reach one item: everywhere (vfat, exfat,
-    // SMB), or in the folders marked case-folding (ext4, f2fs, tmpfs, where the kernel can).
+    // SMB), or in the folders marked case-folding (ext4, f2fs, where the kernel can).
     bool foldsNames = false;
     bool foldingFolders = false;
 };
