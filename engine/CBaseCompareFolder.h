@@ -62,6 +62,7 @@ public:
     static CListStructs* GetOneLevelList(CBaseCompareFolder* owner, SInt16 vRefNum1, SInt32 dirID1, SInt16 vRefNum2,
                                          SInt32 dirID2, SInt16 excludeMask);
     static ConstStringPtr GetLongName(const CompFolderStruct* record);
+    // The name as the file system keeps it, byte for byte: what namesakes share.
     static ConstStringPtr GetDiskName(const CompFolderStruct* record);
     static UInt16 GetRecordLength(const CompFolderStruct* record);
     // 0 when the names on disk are the same, else their order: case folded first, for
