@@ -18,7 +18,9 @@ StInterruptHandler::StInterruptHandler()
     sInterrupted = 0;
     struct sigaction action{};
     action.sa_handler = Interrupt;
-    action.sa_flags = SA_RESETHAND;
+    // A call the signal interrupts goes on: the run cancels at its next step, not
+    // through a read or write that failed.
+    action.sa_flags = SA_RESETHAND | SA_RESTART;
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, &mOldInterrupt);
     sigaction(SIGTERM, &action, &mOldTerminate);

@@ -200,18 +200,15 @@ int Execute(RunRequest& run)
         StInterruptHandler interrupts;
         UActionRun::RunToEnd(
             thread,
-            [&progress](CActionThread& running) {
-                if (StInterruptHandler::Interrupted())
-                    running.CancelThread();
-                progress.Show(running);
-            },
+            [&progress](CActionThread& running) { progress.Show(running); },
             [&](CActionThread& finished) {
                 progress.End(finished);
                 header = finished.mHeader;
                 std::cout << "\n";
                 UReportText::Print(std::cout, finished.mHeader, *finished.mLog);
                 std::cout << "\nReport: " << reportPath << "\n";
-            });
+            },
+            StInterruptHandler::Interrupted);
     }
     if (header.cancelled)
         return kExitRefused;

@@ -110,8 +110,8 @@ Boolean CActionThread::GetOriginDest(FSSpec* source, FSSpec* destination)
     mSourceVRefNum = mSettings.source.vRefNum;
     mDestVRefNum = target.vRefNum;
     UpdateReportFile(target.vRefNum, FolderID(target));
-    mRepairPermissions = ProcessHasRootPrivileges() && !UFile::IsServer(mDestVRefNum) &&
-                         !UFile::DoesVolumeIgnorePermissions(mDestVRefNum);
+    mDestKeepsInformation = !UFile::IsServer(mDestVRefNum) && !UFile::DoesVolumeIgnorePermissions(mDestVRefNum);
+    mRepairPermissions = ProcessHasRootPrivileges() && mDestKeepsInformation;
     return true;
 }
 
@@ -186,19 +186,21 @@ void CActionThread::RunSelf()
                 }
             } else if (IsFolderRecord(first) && IsFolderRecord(second)) {
                 enter = 1;
-                if (mRepairPermissions)
-                    UpdatePermissions(srcVRefNum, srcDirID, dstVRefNum, dstDirID, first, second);
+                action = UpdatePermissions(srcVRefNum, srcDirID, dstVRefNum, dstDirID, first, second);
             } else if (!IsFolderRecord(first) && !IsFolderRecord(second)) {
                 ++mFilesExamined;
                 if (NotEqualDates(first.dirIDOrModDate, second.dirIDOrModDate))
                     action = GetFileAction(srcVRefNum, srcDirID, dstVRefNum, dstDirID, first, second);
-                else if (mRepairPermissions)
-                    UpdatePermissions(srcVRefNum, srcDirID, dstVRefNum, dstDirID, first, second);
+                else
+                    action = UpdatePermissions(srcVRefNum, srcDirID, dstVRefNum, dstDirID, first, second);
             } else if (!IsFolderRecord(first)) {
                 action = GetFileAction(srcVRefNum, srcDirID, dstVRefNum, dstDirID, first, second);
             } else {
-                CFileObject::Delete(dstVRefNum, dstDirID, second.name);
-                // The folder replaces the file even when it stays empty.
+                // The folder takes the file's place in one step where it can, and
+                // replaces it even when it stays empty.
+                if (UFile::ReplaceFileWithFolder(dstVRefNum, dstDirID, second.name,
+                                                 CBaseFileThread::kTemporaryFileName) != noErr)
+                    CFileObject::Delete(dstVRefNum, dstDirID, second.name);
                 enter = 1;
                 create = true;
                 paired = false;
@@ -286,11 +288,18 @@ void CActionThread::RunAction(CBaseFileThread* action, const CompFolderStruct& f
         mCopiedKB += kilobytes;
         mDoneKB = doneBefore + kilobytes;
         mActionKB = 0;
-        if (mActionKind == kDeleteAction)
+        const Boolean failed = action->mError != noErr && action->mError != CBaseFileThread::kCancelledErr;
+        if (mActionKind == kDeleteAction) {
             mHeader.deletedFiles += action->mDeletedFiles;
-        if (action->mError != noErr && action->mError != CBaseFileThread::kCancelledErr) {
-            AddToLog(GetLongName(&first), false, action->mErrorClass);
-            ++mHeader.errors;
+            // A single file was counted as deleted when its deletion was decided.
+            if (failed && !IsFolderRecord(first))
+                --mHeader.deletedFiles;
+        }
+        if (failed) {
+            if (mActionKind == kDeleteAction)
+                LogFailedDeletion(first, IsFolderRecord(first), static_cast<const CDeleteFolder&>(*action));
+            else
+                LogFailure(first, action->mErrorClass);
         }
         // A copy that found the disk full half way is the full disk the room check
         // looks for: going on would only fail again on every item.
@@ -305,6 +314,12 @@ void CActionThread::RunAction(CBaseFileThread* action, const CompFolderStruct& f
     }
     mCurrentAction = nullptr;
     mDoneKB = doneBefore + (IsFolderRecord(first) ? 0 : first.sizeKB);
+}
+
+void CActionThread::LogFailure(const CompFolderStruct& record, SInt16 errorClass)
+{
+    AddToLog(GetLongName(&record), false, errorClass);
+    ++mHeader.errors;
 }
 
 void CActionThread::EnterFolder(const CompFolderStruct* first, const CompFolderStruct* second, Boolean create)

@@ -14,6 +14,7 @@
 #include "engine/CBaseActionThread.h"
 #include "engine/UReportFile.h"
 
+class CDeleteFolder;
 class CListStructs;
 
 class CActionThread : public CBaseActionThread {
@@ -48,12 +49,21 @@ public:
     CBaseFileThread* GetFileAction2(SInt16 srcVRefNum, SInt32 srcDirID, SInt16 dstVRefNum, SInt32 dstDirID,
                                     CompFolderStruct& destination);
     CBaseFileThread* DoDeleteItem(SInt16 vRefNum, SInt32 dirID, ConstStr255Param name, Boolean isFolder);
-    // Brings owner, group and rights of an unchanged destination item in line with the source.
-    void UpdatePermissions(SInt16 srcVRefNum, SInt32 srcDirID, SInt16 dstVRefNum, SInt32 dstDirID,
-                           CompFolderStruct& source, CompFolderStruct& destination);
+    // Brings a destination item that needs no copy in line with the source, where the
+    // destination keeps such information (mDestKeepsInformation): owner and group (with
+    // root) and mode on every run; when the source's status changed after the copy's,
+    // also its extended attributes, ACLs, capabilities, Finder information and a file's
+    // lock, written without copying the data. A changed source whose data may differ
+    // (kind, size, time, a link's target) gets its copy, returned as the action.
+    // Failures are the run's errors.
+    CBaseFileThread* UpdatePermissions(SInt16 srcVRefNum, SInt32 srcDirID, SInt16 dstVRefNum, SInt32 dstDirID,
+                                       CompFolderStruct& source, CompFolderStruct& destination);
 
     // The log and the report file (only with mWriteReport).
     void AddToLog(ConstStr255Param name, Boolean isFolder, SInt16 errorClass);
+    void AddToLog(ConstStr255Param name, SInt32 level, Boolean isFolder, SInt16 errorClass);
+    // The item whose deletion failed, then every item that stayed inside it; counted.
+    void LogFailedDeletion(const CompFolderStruct& record, Boolean isFolder, const CDeleteFolder& deletion);
     void UpdateReportFile(SInt16 vRefNum, SInt32 dirID);
 
     // A full destination: the application's alert when installed, and the thread is
@@ -82,6 +92,10 @@ public:
     Boolean mLanguageFilter = false;
     Boolean mWriteReport = false;
     Boolean mRepairPermissions = false;
+    // A local destination that keeps owners: it takes what UpdatePermissions brings, and
+    // its status change times come from this machine's clock (FAT's follow the
+    // modification time, a server's its own clock).
+    Boolean mDestKeepsInformation = false;
     Boolean mAllowLocalized = false;
     Boolean mInUsers = false;
     Boolean mPause = false;
@@ -94,6 +108,10 @@ private:
     // The room check before an action; false when the run cannot go on with it.
     Boolean MakeRoomFor(CBaseFileThread* action);
     void FinishFolder();
+    // A failure of the item's action: logged and counted.
+    void LogFailure(const CompFolderStruct& record, SInt16 errorClass);
+    // The source's owner, group and mode as the destination can take them.
+    FSCatalogInfo WantedPermissions(const FSCatalogInfo& source, const FSCatalogInfo& copy) const;
     void EnterFolder(const CompFolderStruct* first, const CompFolderStruct* second, Boolean create);
     static void GiveToRoot(SInt16 vRefNum, SInt32 dirID, ConstStr255Param name, long accessBits);
 };

@@ -4,6 +4,7 @@
 
 #include "engine/CActionThread.h"
 #include "engine/CBaseFileThread.h"
+#include "engine/CDeleteFolder.h"
 #include "filesystem/CFileObject.h"
 #include "filesystem/UFile.h"
 #include "toolkit/CListStructs.h"
@@ -17,16 +18,21 @@ constexpr UInt32 kReportThrottle = 10;
 
 void CActionThread::AddToLog(ConstStr255Param name, Boolean isFolder, SInt16 errorClass)
 {
+    AddToLog(name, mLevel, isFolder, errorClass);
+}
+
+void CActionThread::AddToLog(ConstStr255Param name, SInt32 level, Boolean isFolder, SInt16 errorClass)
+{
     if (!mWriteReport)
         return;
     // Folders entered without a failure inside go as soon as the walk logs at their level or above.
     while (mLog->GetCount() > 0) {
         const auto* last = reinterpret_cast<const LogEntryStruct*>(mLog->GetNthStructPtr(mLog->GetCount()));
-        if (last->errorClass != 0 || last->level < mLevel)
+        if (last->errorClass != 0 || last->level < level)
             break;
         mLog->RemoveNthItem(mLog->GetCount());
     }
-    const LogEntryStruct entry = UReportFile::MakeLogEntry(name, mLevel, isFolder, errorClass);
+    const LogEntryStruct entry = UReportFile::MakeLogEntry(name, level, isFolder, errorClass);
     mLog->AddStructToList(&entry, entry.length);
 
     const UInt64 now = UDate::Now();
@@ -34,6 +40,14 @@ void CActionThread::AddToLog(ConstStr255Param name, Boolean isFolder, SInt16 err
         mNextReportWrite = UInt32(now + kReportThrottle);
         UpdateReportFile(mDestVRefNum, mDestDirID[0]);
     }
+}
+
+void CActionThread::LogFailedDeletion(const CompFolderStruct& record, Boolean isFolder, const CDeleteFolder& deletion)
+{
+    AddToLog(GetLongName(&record), isFolder, deletion.mErrorClass);
+    for (const CDeleteFolder::StayedItem& item : deletion.mStayed)
+        AddToLog(item.name, mLevel + item.depth, item.isFolder, deletion.mErrorClass);
+    ++mHeader.errors;
 }
 
 void CActionThread::UpdateReportFile(SInt16 vRefNum, SInt32 dirID)
@@ -58,13 +72,16 @@ void CActionThread::UpdateReportFile(SInt16 vRefNum, SInt32 dirID)
     OSErr err = temporary.OpenDataFork(fsRdWrPerm);
     if (err == noErr)
         err = temporary.WriteBytes(bytes.data(), long(bytes.size()));
-    temporary.Close();
-    if (err != noErr || temporary.GetFileDataSize() != long(bytes.size())) {
+    const OSErr closeErr = temporary.Close();
+    if (err != noErr || closeErr != noErr || temporary.GetFileDataSize() != long(bytes.size())) {
         CFileObject::Delete(vRefNum, dirID, temporaryName);
         return;
     }
-    CFileObject::Delete(vRefNum, dirID, mReportName);
-    if (temporary.ChangeFileName(mReportName) != noErr)
+    // The old report stays until the new one takes its name, in one step.
+    HFSUniStr255 reportName{};
+    FSSpec placed{};
+    if (UFile::ConvertStr255ToUnicode(mReportName, &reportName) != noErr ||
+        UFile::ReplaceItem(&temporary.GetSpecifier(), &reportName, &placed) != noErr)
         CFileObject::Delete(vRefNum, dirID, temporaryName);
 }
 

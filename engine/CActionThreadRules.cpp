@@ -1,5 +1,7 @@
 // The item rules of the action run: which items take part, and what becomes of each.
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -22,7 +24,6 @@ constexpr unsigned char kLanguageSuffix[] = "\x06.lproj";
 constexpr unsigned char kDebugSuffix[] = "\x06_debug";
 constexpr unsigned char kProfileSuffix[] = "\x08_profile";
 constexpr unsigned char kEndOfListPrefix[] = "\x04xxxx";
-constexpr UInt32 kSetUIDBit = 0x800;
 // A restriction entry: length, depth, the big-endian index of the next entry of the
 // same depth (0: none before a shallower one; 0xFFFF: not filled in), the name.
 constexpr UInt16 kNextUnknown = 0xFFFF;
@@ -33,11 +34,44 @@ Boolean Equal(ConstStr255Param a, const char* text)
     return a[0] == std::strlen(text) && std::memcmp(a + 1, text, a[0]) == 0;
 }
 
-UInt32 PermissionMode(SInt16 vRefNum, SInt32 dirID, ConstStr255Param name)
+// What an item that needs no copy may still lack: owner, mode, attributes (ACLs and
+// capabilities among them) and Finder information; files also their lock.
+constexpr FSCatalogInfoBitmap kAttributesInfo = kFSCatInfoPermissions | kFSCatInfoFinderInfo | kFSCatInfoFinderXInfo;
+
+// Whether the source's status changed after the copy's last did. Everything written
+// onto a copy moves its status change time, so a source changed since is later.
+Boolean ChangedSince(const timespec& source, const timespec& copy)
 {
-    FSCatalogInfo info{};
-    UFile::GetMacOSXInfos(vRefNum, dirID, name, &info, nullptr, UFile::kPermissionsInfo);
-    return info.permissions[2];
+    return source.tv_sec != copy.tv_sec ? source.tv_sec > copy.tv_sec : source.tv_nsec > copy.tv_nsec;
+}
+
+// A changed source whose data may differ: another kind of item or device number, a
+// link (its target is its data), another size or modification time, or a resource
+// fork, whose content the records do not show.
+Boolean OnlyACopyCarries(const FSCatalogInfo& source, const FSCatalogInfo& copy)
+{
+    const UInt32 kind = source.permissions[2] & S_IFMT;
+    const timespec& a = source.exactModificationTime;
+    const timespec& b = copy.exactModificationTime;
+    return kind != (copy.permissions[2] & S_IFMT) || kind == S_IFLNK || source.permissions[3] != copy.permissions[3] ||
+           source.dataLogicalSize != copy.dataLogicalSize || source.rsrcLogicalSize != 0 ||
+           copy.rsrcLogicalSize != 0 || a.tv_sec != b.tv_sec || a.tv_nsec != b.tv_nsec;
+}
+
+std::vector<ExtendedAttribute> ByName(std::vector<ExtendedAttribute> attributes)
+{
+    std::sort(attributes.begin(), attributes.end(),
+              [](const ExtendedAttribute& a, const ExtendedAttribute& b) { return a.name < b.name; });
+    return attributes;
+}
+
+Boolean AttributesDiffer(const FSCatalogInfo& wanted, const FSCatalogInfo& copy, FSCatalogInfoBitmap lock)
+{
+    return !std::equal(wanted.permissions, wanted.permissions + 3, copy.permissions) ||
+           ((lock & kFSCatInfoNodeFlags) && ((wanted.nodeFlags ^ copy.nodeFlags) & kFSNodeLockedMask)) ||
+           !std::equal(wanted.finderInfo, wanted.finderInfo + 16, copy.finderInfo) ||
+           !std::equal(wanted.extFinderInfo, wanted.extFinderInfo + 16, copy.extFinderInfo) ||
+           ByName(wanted.extendedAttributes) != ByName(copy.extendedAttributes);
 }
 
 } // namespace
@@ -156,7 +190,9 @@ CBaseFileThread* CActionThread::GetFileAction2(SInt16, SInt32, SInt16 dstVRefNum
 
 CBaseFileThread* CActionThread::DoDeleteItem(SInt16 vRefNum, SInt32 dirID, ConstStr255Param name, Boolean isFolder)
 {
-    if (mSettings.noDeletions)
+    // What an interrupted run left under the temporary name is never the user's item.
+    const ConstStringPtr temporary = CBaseFileThread::kTemporaryFileName;
+    if (mSettings.noDeletions && std::memcmp(name, temporary, temporary[0] + 1u) != 0)
         return nullptr;
     auto* action = new CDeleteFolder(vRefNum, dirID, name);
     mActionKind = kDeleteAction;
@@ -165,19 +201,63 @@ CBaseFileThread* CActionThread::DoDeleteItem(SInt16 vRefNum, SInt32 dirID, Const
     return action;
 }
 
-void CActionThread::UpdatePermissions(SInt16 srcVRefNum, SInt32 srcDirID, SInt16 dstVRefNum, SInt32 dstDirID,
-                                      CompFolderStruct& source, CompFolderStruct&)
+CBaseFileThread* CActionThread::UpdatePermissions(SInt16 srcVRefNum, SInt32 srcDirID, SInt16 dstVRefNum,
+                                                  SInt32 dstDirID, CompFolderStruct& source,
+                                                  CompFolderStruct& destination)
 {
-    long srcOwner = 0, srcGroup = 0, srcAccess = 0;
-    long dstOwner = 0, dstGroup = 0, dstAccess = 0;
-    if (UFile::GetOwner(srcVRefNum, srcDirID, source.name, &srcOwner, &srcGroup, &srcAccess) != noErr ||
-        UFile::GetOwner(dstVRefNum, dstDirID, source.name, &dstOwner, &dstGroup, &dstAccess) != noErr)
-        return;
-    const Boolean same = srcOwner == dstOwner && srcGroup == dstGroup && srcAccess == dstAccess &&
-                         (PermissionMode(srcVRefNum, srcDirID, source.name) & kSetUIDBit) ==
-                             (PermissionMode(dstVRefNum, dstDirID, source.name) & kSetUIDBit);
-    if (!same)
-        UFile::CopyMacOSXInfos(srcVRefNum, srcDirID, source.name, dstVRefNum, dstDirID, source.name, true);
+    if (!mDestKeepsInformation)
+        return nullptr;
+    const auto failed = [&](SInt16 errorClass) -> CBaseFileThread* {
+        LogFailure(source, errorClass);
+        return nullptr;
+    };
+    // One lookup per side, without the attribute lists: what every unchanged pair costs.
+    FSCatalogInfo from{};
+    FSCatalogInfo to{};
+    if (UFile::GetMacOSXInfos(srcVRefNum, srcDirID, source.name, &from, nullptr, kFSCatInfoNone) != noErr)
+        return failed(CCopyFileThread::kSourceClass);
+    if (UFile::GetMacOSXInfos(dstVRefNum, dstDirID, destination.name, &to, nullptr, kFSCatInfoNone) != noErr)
+        return failed(CCopyFileThread::kWriteClass);
+    // A source whose status changed after the copy's may differ in anything the copy
+    // carried; otherwise only owner, group and mode are checked.
+    const Boolean changed = ChangedSince(from.exactStatusChangeTime, to.exactStatusChangeTime);
+    FSCatalogInfo wanted = WantedPermissions(from, to);
+    if (!changed && std::equal(wanted.permissions, wanted.permissions + 3, to.permissions))
+        return nullptr;
+    constexpr FSCatalogInfoBitmap kCompared = kAttributesInfo | kFSCatInfoRsrcSizes;
+    if (UFile::GetMacOSXInfos(srcVRefNum, srcDirID, source.name, &from, nullptr, kCompared) != noErr)
+        return failed(CCopyFileThread::kSourceClass);
+    if (UFile::GetMacOSXInfos(dstVRefNum, dstDirID, destination.name, &to, nullptr, kCompared) != noErr)
+        return failed(CCopyFileThread::kWriteClass);
+    const Boolean folder = (from.nodeFlags & kFSNodeIsDirectoryMask) != 0;
+    if (changed && !folder && OnlyACopyCarries(from, to))
+        return GetFileAction(srcVRefNum, srcDirID, dstVRefNum, dstDirID, source, destination);
+
+    wanted = WantedPermissions(from, to);
+    // A folder's lock would keep its content from being updated; files take theirs last.
+    const FSCatalogInfoBitmap lock = folder ? kFSCatInfoNone : FSCatalogInfoBitmap(kFSCatInfoNodeFlags);
+    if (!AttributesDiffer(wanted, to, lock))
+        return nullptr;
+    OSErr err = noErr;
+    if (to.nodeFlags & kFSNodeLockedMask)
+        err = UFile::SetLock(dstVRefNum, dstDirID, destination.name, false);
+    if (err == noErr)
+        err = UFile::SetMacOSXInfos(dstVRefNum, dstDirID, destination.name, &wanted, nullptr, kAttributesInfo | lock);
+    return err == noErr ? nullptr : failed(CCopyFileThread::kWriteClass);
+}
+
+FSCatalogInfo CActionThread::WantedPermissions(const FSCatalogInfo& source, const FSCatalogInfo& copy) const
+{
+    FSCatalogInfo wanted = source;
+    // Without root the copy keeps its owner, and set-uid and set-gid go only with the
+    // source's owner, as a first copy has them.
+    if (!mRepairPermissions) {
+        wanted.permissions[0] = copy.permissions[0];
+        wanted.permissions[1] = copy.permissions[1];
+        if (copy.permissions[0] != source.permissions[0] || copy.permissions[1] != source.permissions[1])
+            wanted.permissions[2] &= ~UInt32(S_ISUID | S_ISGID);
+    }
+    return wanted;
 }
 
 void CActionThread::FilterByRestrictionList(CListStructs& list)

@@ -12,7 +12,6 @@
 namespace {
 
 constexpr long kListStep = 282;
-constexpr SInt16 kLastIndex = 32767;
 constexpr long kYieldPeriod = 12;
 constexpr short kNotClassified = 9;
 constexpr unsigned char kDSStoreName[] = "\x09.DS_Store";
@@ -122,8 +121,8 @@ CListStructs* CBaseCompareFolder::GetOneLevelList(CBaseCompareFolder* owner, SIn
         return list.release();
 
     UInt8 side = (vRefNum1 == 0 || dirID1 == 0) ? 1 : 0;
-    SInt16 index = 1;
-    while (index < kLastIndex + 1 && (!owner || owner->ThreadRunning())) {
+    SInt32 index = 1;
+    while (!owner || owner->ThreadRunning()) {
         const SInt16 vRefNum = side == 0 ? vRefNum1 : vRefNum2;
         const SInt32 dirID = side == 0 ? dirID1 : dirID2;
         CompFolderStruct record{};

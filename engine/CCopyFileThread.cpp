@@ -20,6 +20,7 @@ constexpr SInt32 kLargestClassicSize = 0x7FFFFFFF;
 // Without the kernel's copy, holes are kept at the file system's block size: a zero
 // block is never written.
 constexpr UInt32 kZeroBlockSize = 4096;
+constexpr FSCatalogInfoBitmap kTimesInfo = kFSCatInfoContentMod | kFSCatInfoAccessDate;
 
 Boolean IsZero(const UInt8* bytes, UInt32 count)
 {
@@ -45,6 +46,18 @@ OSErr WriteSkippingZeros(SInt16 refNum, SInt64 offset, const UInt8* bytes, UInt3
         start = end;
     }
     return noErr;
+}
+
+// The source's Finder information onto the copy, which keeps its own date: the
+// times are a later step.
+OSErr SetFinderInfo(CFileObject& copy, const CInfoPBRec& sourceInfo)
+{
+    CInfoPBRec record;
+    if (const OSErr err = copy.GetFileInfos(&record))
+        return err;
+    record.hFileInfo.ioFlFndrInfo = sourceInfo.hFileInfo.ioFlFndrInfo;
+    record.hFileInfo.ioFlXFndrInfo = sourceInfo.hFileInfo.ioFlXFndrInfo;
+    return copy.SetFileInfos(&record);
 }
 
 } // namespace
@@ -121,14 +134,15 @@ void CCopyFileThread::DoFileAction()
     if (buffer.SetMaxSize(kCopyBufferSize) < kSmallestBuffer)
         return Fail(memFullErr, 0);
 
-    // The temporary name is its own catalog name: nothing to resolve.
+    // The temporary name is its own catalog name: nothing to resolve. Until it is
+    // complete and has its owner and rights, only the running user can open it.
     FSSpec temporarySpec{mDstVRefNum, mDstDirID, {}};
     std::memcpy(temporarySpec.name, kTemporaryFileName, kTemporaryFileName[0] + 1u);
     CFileObject temporary(&temporarySpec);
-    OSErr err = temporary.Create(0, 0, false);
+    OSErr err = UFile::CreatePrivateItem(mDstVRefNum, mDstDirID, kTemporaryFileName, false);
     if (err != noErr) {
         access.SetAllAccess();
-        err = temporary.Create(0, 0, false);
+        err = UFile::CreatePrivateItem(mDstVRefNum, mDstDirID, kTemporaryFileName, false);
     }
     if (err != noErr)
         return Fail(err, kTemporaryFileClass);
@@ -138,7 +152,9 @@ void CCopyFileThread::DoFileAction()
     if (resourceSize != 0 && mError == noErr)
         CopyFork(source, temporary, true, resourceSize, buffer.GetPtr(), buffer.GetSize());
     source.Close();
-    temporary.Close();
+    // Network and full volumes may report a failed write only when the file is closed.
+    if (const OSErr err = temporary.Close())
+        Fail(err, kWriteClass);
     if (mError != noErr) {
         CFileObject::Delete(mDstVRefNum, mDstDirID, kTemporaryFileName);
         return;
@@ -199,49 +215,43 @@ void CCopyFileThread::PutInPlace(CFileObject& source, CFileObject& temporary, Bo
     const FSSpec sourceSpec = source.GetSpecifier();
     FSCatalogInfo info{};
     HFSUniStr255 unicodeName{};
-    const OSErr infoErr = UFile::GetMacOSXInfos(&sourceSpec, &info, &unicodeName, UFile::kCopiedInfoWithPrivileges);
-    // The owner, group and rights come with the record; asked for on their own only without it.
-    long owner = long(info.permissions[0]);
-    long group = long(info.permissions[1]);
-    long accessWord = long(AccessWord::FromMode(mode_t(info.permissions[2])));
-    const OSErr ownerErr = infoErr == noErr ? OSErr(noErr)
-                                            : UFile::GetOwner(sourceSpec.vRefNum, sourceSpec.parID, sourceSpec.name,
-                                                              &owner, &group, &accessWord);
-
-    CFileObject::DeleteCopyOf(&sourceSpec, infoErr == noErr ? &unicodeName : nullptr, mDstVRefNum, mDstDirID);
-
     // The Unicode name is the item's exact name, whatever its length; a catalog name
     // may be a shortened "#" form that must never become a real name.
-    OSErr err = noErr;
-    if (infoErr == noErr) {
-        const FSSpec temporarySpec = temporary.GetSpecifier();
-        FSSpec copySpec = temporarySpec;
-        err = UFile::SetMacOSXInfos(&temporarySpec, nullptr, &unicodeName, 0, &copySpec);
-        temporary.SetSpecifier(copySpec);
-    } else {
-        err = temporary.ChangeFileName(sourceSpec.name);
+    if (const OSErr err = UFile::GetMacOSXInfos(&sourceSpec, &info, &unicodeName, UFile::kCopiedInfoWithPrivileges)) {
+        CFileObject::Delete(mDstVRefNum, mDstDirID, kTemporaryFileName);
+        return Fail(err, kWriteClass);
     }
+
+    // Everything but the lock is written while the copy still has its temporary name,
+    // so that the name holds only a finished copy; the times last, and only when all
+    // the rest is in place: a copy that lacks part of its information never passes for
+    // up to date. The mode before the Finder information: what the platform implies
+    // for an executable program is then not stored as information of its own.
+    const FSSpec temporarySpec = temporary.GetSpecifier();
+    const long accessWord = long(AccessWord::FromMode(mode_t(info.permissions[2])));
+    if (const OSErr err = UFile::SetOwner(temporarySpec.vRefNum, temporarySpec.parID, temporarySpec.name,
+                                          long(info.permissions[0]), long(info.permissions[1]), accessWord))
+        Fail(err, kWriteClass);
+    if (const OSErr err = SetFinderInfo(temporary, sourceInfo))
+        Fail(err, kWriteClass);
+    if (const OSErr err = UFile::SetMacOSXInfos(&temporarySpec, &info, nullptr, UFile::kCopiedInfo & ~kTimesInfo))
+        Fail(err, kWriteClass);
+    if (mError == noErr) {
+        if (const OSErr err = UFile::SetMacOSXInfos(&temporarySpec, &info, nullptr, kTimesInfo))
+            Fail(err, kWriteClass);
+    }
+
+    // The old item is replaced in one step: the name never goes missing.
+    FSSpec copy = temporarySpec;
+    const OSErr err = UFile::ReplaceItem(&temporarySpec, &unicodeName, &copy);
+    temporary.SetSpecifier(copy);
     if (UFile::ExistsOnDisk(mDstVRefNum, mDstDirID, kTemporaryFileName)) {
         CFileObject::Delete(mDstVRefNum, mDstDirID, kTemporaryFileName);
-        return Fail(ioErr, kWriteClass);
+        return Fail(err ? err : OSErr(ioErr), kWriteClass);
     }
     if (err != noErr)
         return Fail(err, kWriteClass);
-
-    // The mode before the Finder information: what the platform implies for an
-    // executable program is then not stored as information of its own.
-    const FSSpec copy = temporary.GetSpecifier();
-    if (ownerErr == noErr) {
-        if (const OSErr setErr = UFile::SetOwner(copy.vRefNum, copy.parID, copy.name, owner, group, accessWord))
-            Fail(setErr, kWriteClass);
-    }
-    if (const OSErr setErr = temporary.SetFileInfos(&sourceInfo))
-        Fail(setErr, kWriteClass);
-    if (infoErr != noErr)
-        Fail(infoErr, kWriteClass);
-    else if (const OSErr setErr = UFile::SetMacOSXInfos(&copy, &info, nullptr, UFile::kCopiedInfo))
-        Fail(setErr, kWriteClass);
-    // The lock last: it forbids every later change.
+    // The lock last: it forbids every later change, the rename too.
     if (locked)
         UFile::SetLock(copy.vRefNum, copy.parID, copy.name, true);
 }

@@ -1,9 +1,10 @@
 #pragma once
 // Copies one file into a destination folder, replacing the item of the same name
-// there. Both forks go into the temporary file first; only a complete copy takes
-// the final name, after the old item was removed, and then receives the source's
-// catalog information, owner, permissions, extended attributes and lock. A copy that
-// fails or is cancelled leaves the old item untouched and no temporary file.
+// there. Both forks go into the temporary file first, made private to the running
+// user; the complete copy then receives the source's owner, permissions, catalog
+// information, extended attributes and times, and only then takes the final name in
+// place of the old item, in one step, before it is locked like the source. A copy
+// that fails or is cancelled leaves the old item untouched and no temporary file.
 //
 // Links, FIFOs and device nodes need nothing of their own here: the platform gives a
 // link's target as its data fork and turns the finished file into the same link or

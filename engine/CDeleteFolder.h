@@ -3,15 +3,39 @@
 // file by file, with progress, counts and cancellation between files. A cancelled
 // deletion leaves the folder with the rest of its content. Every single deletion
 // goes through CFileObject::Delete (unlock, open the parent's rights, trash last).
+// An item that stays all the same is a failure of the deletion (kDeleteClass), and
+// the items that stayed inside a folder are listed for the run's log.
+
+#include <vector>
 
 #include "engine/CBaseFileThread.h"
 
 class CDeleteFolder : public CBaseFileThread {
 public:
+    // Where a deletion failed (mErrorClass), beside the copy's classes 1 to 5.
+    enum : SInt16 {
+        kDeleteClass = 6, // the item, or some of its content, stayed
+    };
+
+    // An item that stayed inside the deleted folder. Depth 1 is directly inside it;
+    // a folder comes before its own items, as the walk met them.
+    struct StayedItem {
+        SInt32 depth;
+        Boolean isFolder;
+        Str255 name;
+    };
+
     // The last argument is always false.
     CDeleteFolder(SInt16 vRefNum, SInt32 dirID, ConstStr255Param name, Boolean = false);
 
     // Counts in mDoneBytes (each file's forks + 1023), mDeletedFiles (files at every
     // depth) and the walker's files counter.
     void ExecuteActionSelf() override;
+
+    std::vector<StayedItem> mStayed;
+
+private:
+    // The first failure is the action's; a cancellation only when nothing failed.
+    void Fail(OSErr err);
+    void Stayed(SInt32 depth, Boolean isFolder, ConstStr255Param name);
 };

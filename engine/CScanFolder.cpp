@@ -9,7 +9,6 @@
 namespace {
 
 constexpr long kListStep = 260;
-constexpr SInt16 kLastIndex = 32767;
 constexpr long kYieldPeriod = 12;
 constexpr UInt8 kLongestName = 255 - CScanFolder::kNameOffset - 1;
 
@@ -18,7 +17,7 @@ constexpr UInt8 kLongestName = 255 - CScanFolder::kNameOffset - 1;
 CListStructs* CScanFolder::GetOneLevelList(SInt16 vRefNum, SInt32 dirID, long excludeMask)
 {
     auto list = std::make_unique<CListStructs>(nullptr, CListStructs::kOwnLength8, kListStep);
-    for (SInt16 index = 1; index <= kLastIndex; ++index) {
+    for (SInt32 index = 1;; ++index) {
         Str255 catalogName{};
         CInfoPBRec pb;
         if (UFile::GetIndexedInfo(vRefNum, dirID, index, &pb, catalogName) != noErr)

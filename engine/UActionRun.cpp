@@ -14,11 +14,14 @@ constexpr useconds_t kPassSleep = 1000;
 } // namespace
 
 void UActionRun::RunToEnd(CActionThread* thread, const std::function<void(CActionThread&)>& progress,
-                          const std::function<void(CActionThread&)>& finished)
+                          const std::function<void(CActionThread&)>& finished,
+                          const std::function<bool()>& stopRequested)
 {
     thread->Resume();
     UInt32 lastProgress = TickCount();
     while (!thread->ThreadFinished()) {
+        if (stopRequested && stopRequested())
+            thread->CancelThread();
         LThread::Yield();
         if (thread->ThreadFinished())
             break;

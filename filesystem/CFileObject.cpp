@@ -142,10 +142,11 @@ OSErr CFileObject::OpenResourceFork(SInt16 permission)
     return Result(LFileStream::OpenResourceFork(permission) == noErr ? OSErr(noErr) : OSErr(ioErr));
 }
 
-void CFileObject::Close()
+OSErr CFileObject::Close()
 {
-    CloseDataFork();
-    CloseResourceFork();
+    const OSErr dataErr = CloseDataFork();
+    const OSErr resourceErr = CloseResourceFork();
+    return Result(dataErr != noErr ? dataErr : resourceErr);
 }
 
 OSErr CFileObject::SetPosition(long offset, short mode)
@@ -330,7 +331,9 @@ OSErr CFileObject::ChangeFileName(ConstStr255Param newName)
         std::memcpy(catalogName, target.name, target.name[0] + 1u);
     if (SameName(catalogName, mMacFileSpec.name))
         return Result(noErr);
-    Close();
+    // A file whose last writes failed must not take a name that says it is complete.
+    if (const OSErr err = Close())
+        return err;
     const Boolean locked = IsLocked();
     if (locked)
         FSpRstFLock(&mMacFileSpec);

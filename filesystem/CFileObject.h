@@ -46,7 +46,9 @@ public:
     // fork that will not open is ioErr, whatever the platform said.
     OSErr OpenDataFork(SInt16 permission) override;
     OSErr OpenResourceFork(SInt16 permission) override;
-    void Close();
+    // Both forks; the first failure of the two closes, which for a written file means
+    // its data may not be on the volume.
+    OSErr Close();
 
     // mode: fsFromStart, fsFromLEOF or fsFromMark.
     virtual OSErr SetPosition(long offset, short mode);

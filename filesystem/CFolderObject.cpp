@@ -10,10 +10,8 @@
 
 namespace {
 
-constexpr SInt16 kMaxEntryIndex = 32767;
-
 // Entry `index` of a folder, with its catalog name in `name`.
-OSErr EntryAt(SInt16 vRefNum, SInt32 dirID, SInt16 index, CInfoPBRec* pb, StringPtr name)
+OSErr EntryAt(SInt16 vRefNum, SInt32 dirID, SInt32 index, CInfoPBRec* pb, StringPtr name)
 {
     *pb = CInfoPBRec{};
     name[0] = 0;
@@ -76,10 +74,10 @@ Boolean CFolderObject::IsFolderEmpty()
 
 Boolean CFolderObject::IsEmpty(SInt32 dirID)
 {
-    for (int index = 1; index <= kMaxEntryIndex; ++index) {
+    for (SInt32 index = 1;; ++index) {
         CInfoPBRec pb;
         Str255 name;
-        if (EntryAt(mSpec.vRefNum, dirID, SInt16(index), &pb, name) != noErr)
+        if (EntryAt(mSpec.vRefNum, dirID, index, &pb, name) != noErr)
             return true;
         if (!IsFolderRecord(pb) || !IsEmpty(pb.dirInfo.ioDrDirID))
             return false;
@@ -117,7 +115,7 @@ OSErr CFolderObject::DeleteContent()
 OSErr CFolderObject::DeleteFolderContent(SInt32 dirID)
 {
     // An entry that is gone leaves its index to the next one.
-    SInt16 index = 1;
+    SInt32 index = 1;
     for (;;) {
         CInfoPBRec pb;
         Str255 name;
@@ -128,10 +126,7 @@ OSErr CFolderObject::DeleteFolderContent(SInt32 dirID)
         FSSpec entry{mSpec.vRefNum, dirID, {}};
         std::memcpy(entry.name, name, std::min<std::size_t>(name[0], sizeof entry.name - 1) + 1);
         CFileObject file(&entry);
-        if (file.Delete() != noErr && file.ExistsOnDisk()) {
-            if (index == kMaxEntryIndex)
-                return Result(noErr);
+        if (file.Delete() != noErr && file.ExistsOnDisk())
             ++index;
-        }
     }
 }

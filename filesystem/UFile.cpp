@@ -3,6 +3,7 @@
 #include "filesystem/UFile.h"
 
 #include "filesystem/CFileObject.h"
+#include "filesystem/CFolderAccess.h"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -20,7 +21,6 @@ namespace UFile {
 
 namespace {
 
-constexpr short kLastCatalogIndex = 32767;
 
 Boolean IsASCII(ConstStr255Param name)
 {
@@ -28,12 +28,12 @@ Boolean IsASCII(ConstStr255Param name)
 }
 
 // The classic record of entry `index` of folder (vol, dir); its catalog name in `name`.
-OSErr IndexedInfo(short vol, long dir, short index, CInfoPBRec* pb, StringPtr name)
+OSErr IndexedInfo(short vol, long dir, long index, CInfoPBRec* pb, StringPtr name)
 {
     std::memset(pb, 0, sizeof *pb);
     pb->hFileInfo.ioVRefNum = vol;
     pb->hFileInfo.ioDirID = SInt32(dir);
-    pb->hFileInfo.ioFDirIndex = index;
+    pb->hFileInfo.ioFDirIndex = SInt32(index);
     pb->hFileInfo.ioNamePtr = name;
     return PBGetCatInfoSync(pb);
 }
@@ -351,7 +351,7 @@ Boolean GetFolderContentID(const FSSpec* spec, long* id)
     return GetFolderContentID(spec->vRefNum, spec->parID, name, id);
 }
 
-OSErr GetIndexedInfo(short vol, long dir, short index, CInfoPBRec* pb, StringPtr name)
+OSErr GetIndexedInfo(short vol, long dir, long index, CInfoPBRec* pb, StringPtr name)
 {
     return IndexedInfo(vol, dir, index, pb, name);
 }
@@ -370,7 +370,7 @@ OSErr GetFileInfos(short vol, long dir, ConstStr255Param name, CInfoPBRec* pb)
             return noErr;
     }
     if (name && !IsASCII(name)) {
-        for (short index = 1; index <= kLastCatalogIndex; ++index) {
+        for (long index = 1;; ++index) {
             Str255 catalogName{};
             if (IndexedInfo(vol, dir, index, pb, catalogName) != noErr)
                 break;
@@ -472,6 +472,76 @@ OSErr SetMacOSXInfos(const FSSpec* spec, const FSCatalogInfo* info, const HFSUni
     if (renameErr == noErr && renamed && MakeFileSpecFromUnicode(spec->vRefNum, spec->parID, newName, &found) == noErr)
         *renamed = found;
     return renameErr;
+}
+
+FSCatalogInfo PrivateCreationInfo(Boolean folder)
+{
+    FSCatalogInfo info{};
+    info.permissions[0] = geteuid();
+    info.permissions[1] = getegid();
+    info.permissions[2] = folder ? 0700 : 0600;
+    return info;
+}
+
+OSErr CreatePrivateItem(short vol, long dir, ConstStr255Param name, Boolean isFolder)
+{
+    FSSpec folder{};
+    FSRef folderRef;
+    HFSUniStr255 unicode{};
+    OSErr err = GetParentID(vol, dir, &folder);
+    if (!err)
+        err = FSpMakeFSRef(&folder, &folderRef);
+    if (!err)
+        err = ConvertStr255ToUnicode(name, &unicode);
+    if (err)
+        return err;
+    const FSCatalogInfo info = PrivateCreationInfo(isFolder);
+    if (isFolder)
+        return FSCreateDirectoryUnicode(&folderRef, unicode.length, unicode.unicode, kFSCatInfoPermissions, &info,
+                                        nullptr, nullptr, nullptr);
+    return FSCreateFileUnicode(&folderRef, unicode.length, unicode.unicode, kFSCatInfoPermissions, &info, nullptr,
+                               nullptr);
+}
+
+OSErr ReplaceItem(const FSSpec* item, const HFSUniStr255* name, FSSpec* placed)
+{
+    FSRef ref;
+    if (const OSErr err = ConvertFSSpecToFSRef(item, &ref))
+        return err;
+    FSRef newRef;
+    FSRef replaced;
+    const auto replace = [&] { return FSRenameUnicodeReplacing(&ref, name->length, name->unicode, &newRef, &replaced); };
+    OSErr err = replace();
+    // A locked item is replaced as it would be deleted: unlocked first, and locked
+    // again when it stays.
+    FSSpec holder{};
+    const Boolean unlocked = err == fLckdErr &&
+                             MakeFileSpecFromUnicode(item->vRefNum, item->parID, name, &holder) == noErr &&
+                             SetLock(holder.vRefNum, holder.parID, holder.name, false) == noErr;
+    if (unlocked)
+        err = replace();
+    if (err == permErr || err == afpAccessDenied) {
+        CFolderAccess access{item->vRefNum, item->parID};
+        access.SetAllAccess();
+        err = replace();
+    }
+    // Where names cannot be exchanged, a folder holding the name can only go first.
+    if (err == extFSErr && MakeFileSpecFromUnicode(item->vRefNum, item->parID, name, &holder) == noErr &&
+        CFileObject::Delete(&holder))
+        err = replace();
+    if (err) {
+        if (unlocked)
+            SetLock(holder.vRefNum, holder.parID, holder.name, true);
+        return err;
+    }
+    if (const OSErr found = ConvertFSRefToFSSpec(&newRef, placed))
+        return found;
+    // A folder that held the name now has the item's old name, and goes.
+    FSSpec old{};
+    if (replaced.vRefNum != 0 &&
+        (ConvertFSRefToFSSpec(&replaced, &old) != noErr || !CFileObject::Delete(&old)))
+        return fBsyErr;
+    return noErr;
 }
 
 OSErr CopyMacOSXInfos(short srcVol, long srcDir, ConstStr255Param srcName, short dstVol, long dstDir,

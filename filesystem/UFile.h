@@ -59,7 +59,7 @@ Boolean GetFolderContentID(const FSSpec* spec, long* id);
 
 // Catalog information.
 // Entry `index` (from 1) of folder (vol, dir); its catalog name in `name`.
-OSErr GetIndexedInfo(short vol, long dir, short index, CInfoPBRec* pb, StringPtr name);
+OSErr GetIndexedInfo(short vol, long dir, long index, CInfoPBRec* pb, StringPtr name);
 OSErr GetFileInfos(short vol, long dir, ConstStr255Param name, CInfoPBRec* pb);
 OSErr SetFileInfos(short vol, long dir, ConstStr255Param name, CInfoPBRec* pb);
 OSErr GetMacOSXInfos(short vol, long dir, ConstStr255Param name, FSCatalogInfo* info, HFSUniStr255* outName,
@@ -76,6 +76,16 @@ OSErr SetMacOSXInfos(const FSSpec* spec, const FSCatalogInfo* info, const HFSUni
 OSErr CopyMacOSXInfos(short srcVol, long srcDir, ConstStr255Param srcName, short dstVol, long dstDir,
                       ConstStr255Param dstName, Boolean full);
 OSErr CopyMacOSXInfos(const FSSpec* source, const FSSpec* destination, Boolean full);
+// The record that makes a new item private to the running user (a file 0600, a
+// folder 0700) until its own owner and rights are written.
+FSCatalogInfo PrivateCreationInfo(Boolean folder);
+// Makes the file or folder `name` with that record, whatever the process's umask.
+OSErr CreatePrivateItem(short vol, long dir, ConstStr255Param name, Boolean isFolder);
+// Renames `item` to `name` in place of whatever holds that name, in one step, so the
+// name never goes missing; a locked holder is unlocked for it, and a folder that
+// held it is deleted afterwards (before, on a file system that cannot exchange
+// names). `placed` receives the renamed item's FSSpec.
+OSErr ReplaceItem(const FSSpec* item, const HFSUniStr255* name, FSSpec* placed);
 OSErr MakeFileExecutable(short vol, long dir, ConstStr255Param name);
 Boolean IsSocketFile(short vol, long dir, ConstStr255Param name);
 unsigned long GetFileModificationDate(short vol, long dir, ConstStr255Param name);
@@ -107,9 +117,14 @@ unsigned long GetFolderSizeKB(short vol, long dirID, Boolean topLevelOnly);
 // Folders.
 OSErr DuplicateFolderHierarchy(short vol, long dirID, long stopDirID, short dstVol, long* dstDirID, Boolean skipTop,
                                Boolean full);
+// With `full` a folder made here is private to the running user until it has the
+// source's owner, rights and information.
 OSErr DuplicateFolder(short vol, long parentID, ConstStr255Param name, short dstVol, long dstParentID, long* newID,
                       Boolean full);
 OSErr CreateOrGetFolder(short vol, long dir, ConstStr255Param name, long* newID, const DirInfo* info);
+// Puts an empty folder, private to the running user, in place of the file `name` in
+// one step; the folder is made under `temporaryName` first.
+OSErr ReplaceFileWithFolder(short vol, long dir, ConstStr255Param name, ConstStr255Param temporaryName);
 OSErr CopyFolderInfo(short vol, long dir, ConstStr255Param name, const DirInfo* from);
 OSErr CopyFolderInfo(short srcVol, long srcDirID, short dstVol, long dstDirID);
 
@@ -147,6 +162,8 @@ OSErr GetVolumeMountInfoSize(ConstStr255Param name, short vRefNum, short* size);
 OSErr GetVolumeMountInfo(ConstStr255Param name, short vRefNum, void* buffer);
 // The volume's real mount point, as a C string of at most 1024 bytes.
 OSErr GetVolumePath(short vRefNum, char* path);
+// chmod and chown of the mount point; a refusal is the result (vLckdErr on a
+// read-only volume, permErr where the caller may not).
 OSErr SetVolumePermissions(short vRefNum, long mode);
 OSErr SetVolumeOwner(short vRefNum, long uid, long gid);
 Boolean DoesVolumeIgnorePermissions(const char* path);

@@ -5,6 +5,7 @@
 
 #include "filesystem/UFile.h"
 
+#include "filesystem/CFileObject.h"
 #include "filesystem/CFolderAccess.h"
 #include "toolkit/CStr255.h"
 
@@ -12,7 +13,6 @@ namespace UFile {
 
 namespace {
 
-constexpr short kLastCatalogIndex = 32767;
 constexpr std::size_t kMaxFolderLevels = 64;
 
 // The classic record of folder `dirID` itself.
@@ -30,17 +30,23 @@ OSErr FolderInfo(short vol, long dirID, CInfoPBRec* pb)
 }
 
 // Creates the folder named by the Unicode name in `parent`, or finds the folder there;
-// dupFNErr when a file holds the name.
-OSErr CreateUnicodeFolder(short dstVol, long dstParentID, const FSRef& parent, const HFSUniStr255& name, long* newID)
+// dupFNErr when a file holds the name. A private folder is made 0700 for the running
+// user, to be given its own rights by the caller.
+OSErr CreateUnicodeFolder(short dstVol, long dstParentID, const FSRef& parent, const HFSUniStr255& name,
+                          Boolean privately, long* newID)
 {
     UInt32 createdID = 0;
-    OSErr err = FSCreateDirectoryUnicode(&parent, name.length, name.unicode, kFSCatInfoNone, nullptr, nullptr, nullptr,
-                                         &createdID);
+    const FSCatalogInfo info = PrivateCreationInfo(true);
+    const FSCatalogInfoBitmap whichInfo = privately ? kFSCatInfoPermissions : kFSCatInfoNone;
+    const auto create = [&] {
+        return FSCreateDirectoryUnicode(&parent, name.length, name.unicode, whichInfo, &info, nullptr, nullptr,
+                                        &createdID);
+    };
+    OSErr err = create();
     if (err && err != dupFNErr) {
         CFolderAccess access{SInt16(dstVol), SInt32(dstParentID)};
         access.SetAllAccess();
-        err = FSCreateDirectoryUnicode(&parent, name.length, name.unicode, kFSCatInfoNone, nullptr, nullptr, nullptr,
-                                       &createdID);
+        err = create();
     }
     if (err == dupFNErr) {
         FSRef existing;
@@ -101,7 +107,7 @@ unsigned long GetFileSizeKB(short vol, long dir, ConstStr255Param name)
 unsigned long GetFolderSizeKB(short vol, long dirID, Boolean topLevelOnly)
 {
     unsigned long kilobytes = 0;
-    for (short index = 1; index <= kLastCatalogIndex; ++index) {
+    for (SInt32 index = 1;; ++index) {
         CInfoPBRec pb{};
         Str255 name{};
         pb.hFileInfo.ioVRefNum = vol;
@@ -166,7 +172,7 @@ OSErr DuplicateFolder(short vol, long parentID, ConstStr255Param name, short dst
         if (!err)
             err = FSGetCatalogInfo(&sourceRef, kFSCatInfoNone, nullptr, &unicode, nullptr, nullptr);
         if (!err)
-            err = CreateUnicodeFolder(dstVol, dstParentID, destinationRef, unicode, newID);
+            err = CreateUnicodeFolder(dstVol, dstParentID, destinationRef, unicode, full, newID);
         if (err)
             return err;
         CopyFolderInfo(vol, sourceID, dstVol, *newID);
@@ -216,6 +222,25 @@ OSErr CreateOrGetFolder(short vol, long dir, ConstStr255Param name, long* newID,
             GetOwnerID(vol, user, &userID) == noErr && owner != userID)
             SetOwner(vol, dir, name, userID, group, access);
     }
+    return err;
+}
+
+OSErr ReplaceFileWithFolder(short vol, long dir, ConstStr255Param name, ConstStr255Param temporaryName)
+{
+    HFSUniStr255 unicode{};
+    FSSpec temporary{};
+    FSSpec placed{};
+    OSErr err = GetMacOSXInfos(vol, dir, name, nullptr, &unicode, kFSCatInfoNone);
+    if (!err && !CFileObject::Delete(vol, dir, temporaryName))
+        err = fBsyErr;
+    if (!err)
+        err = CreatePrivateItem(vol, dir, temporaryName, true);
+    if (!err)
+        err = MakeFileSpec(vol, dir, temporaryName, &temporary);
+    if (!err)
+        err = ReplaceItem(&temporary, &unicode, &placed);
+    if (err)
+        CFileObject::Delete(vol, dir, temporaryName);
     return err;
 }
 

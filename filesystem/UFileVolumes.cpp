@@ -3,10 +3,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include "filesystem/UFile.h"
 #include "platform/Gestalt.h"
+#include "platform/PosixError.h"
 #include "toolkit/CStr255.h"
 
 namespace UFile {
@@ -29,6 +31,16 @@ OSErr MountInfoCall(OSErr (*call)(HParamBlockRec*), ConstStr255Param name, short
     pb.mountInfoParam.ioVRefNum = vRefNum;
     pb.mountInfoParam.ioBuffer = static_cast<Ptr>(buffer);
     return call(&pb);
+}
+
+// The mount point's path handed to `change`, a POSIX call whose failure is the result.
+template <typename Change>
+OSErr ChangeMountPoint(short vRefNum, Change change)
+{
+    char path[kPathSize];
+    if (const OSErr err = GetVolumePath(vRefNum, path))
+        return err;
+    return change(path) == 0 ? OSErr(noErr) : OSErrFromErrno(errno);
 }
 
 } // namespace
@@ -189,20 +201,12 @@ OSErr GetVolumePath(short vRefNum, char* path)
 
 OSErr SetVolumePermissions(short vRefNum, long mode)
 {
-    char path[kPathSize];
-    const OSErr err = GetVolumePath(vRefNum, path);
-    if (!err)
-        chmod(path, mode_t(mode));
-    return err;
+    return ChangeMountPoint(vRefNum, [&](const char* path) { return chmod(path, mode_t(mode)); });
 }
 
 OSErr SetVolumeOwner(short vRefNum, long uid, long gid)
 {
-    char path[kPathSize];
-    const OSErr err = GetVolumePath(vRefNum, path);
-    if (!err)
-        [[maybe_unused]] const int ignored = chown(path, uid_t(uid), gid_t(gid));
-    return err;
+    return ChangeMountPoint(vRefNum, [&](const char* path) { return chown(path, uid_t(uid), gid_t(gid)); });
 }
 
 Boolean DoesVolumeIgnorePermissions(const char* path)

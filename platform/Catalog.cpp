@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "platform/Files.h"
 #include "platform/MacNames.h"
@@ -328,4 +329,17 @@ void Catalog::Moved(const CatalogItem& item, SInt32 newParentID)
     Changed({vRefNum, newParentID}, 1, [&](FolderListing& listing) { listing.Add(item.name, item.info.st_ino); });
     if (item.IsFolder())
         Table(*item.volume)->Moved(SInt32(NodeID(item)), newParentID, item.name);
+}
+
+void Catalog::Exchanged(const CatalogItem& first, const CatalogItem& second)
+{
+    Changed({first.volume->vRefNum, first.parentID}, 0, [&](FolderListing& listing) {
+        listing.Remove(second.name);
+        listing.Rename(first.name, second.name);
+        listing.Add(first.name, second.info.st_ino);
+    });
+    for (const auto& [item, newName] : {std::pair{&first, &second.name}, std::pair{&second, &first.name}}) {
+        if (item->IsFolder())
+            Table(*item->volume)->Moved(SInt32(NodeID(*item)), item->parentID, *newName);
+    }
 }

@@ -65,6 +65,8 @@ public:
     void Removed(const CatalogItem& item);
     void Renamed(const CatalogItem& item, const std::string& newName);
     void Moved(const CatalogItem& item, SInt32 newParentID);
+    // Two items of one folder that swapped their names.
+    void Exchanged(const CatalogItem& first, const CatalogItem& second);
 
 private:
     Catalog() = default;

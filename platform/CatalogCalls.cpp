@@ -116,15 +116,36 @@ OSErr Create(CatalogItem& item, OSErr lookup, Make make)
     return noErr;
 }
 
-int MakeFile(const char* path)
+// A new item gets the rights the umask leaves, or, made privately, exactly its
+// owner's (whatever the umask) until the caller writes its owner and mode: nobody
+// else can open it before.
+constexpr mode_t kPrivateFileMode = S_IRUSR | S_IWUSR;
+constexpr mode_t kPrivateFolderMode = S_IRWXU;
+
+int MakeFile(const char* path, bool privately)
 {
-    const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    return fd < 0 ? -1 : close(fd);
+    const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, privately ? kPrivateFileMode : 0666);
+    if (fd < 0)
+        return -1;
+    const int status = privately ? fchmod(fd, kPrivateFileMode) : 0;
+    return close(fd) == 0 ? status : -1;
 }
 
-int MakeFolder(const char* path)
+int MakeFolder(const char* path, bool privately)
 {
-    return mkdir(path, 0777);
+    if (mkdir(path, privately ? kPrivateFolderMode : 0777) != 0)
+        return -1;
+    return privately ? chmod(path, kPrivateFolderMode) : 0;
+}
+
+int MakeSharedFile(const char* path)
+{
+    return MakeFile(path, false);
+}
+
+int MakeSharedFolder(const char* path)
+{
+    return MakeFolder(path, false);
 }
 
 OSErr Delete(const CatalogItem& item)
@@ -159,6 +180,41 @@ OSErr Rename(CatalogItem& item, const std::string& newName, FSRef* newRef)
         TheCatalog().Renamed(item, newName);
         item.name = newName;
         item.path = newPath;
+        item.catalogName.clear();
+    }
+    MakeRef(item, newRef);
+    return noErr;
+}
+
+// Puts `item` in the place of `holder`, a sibling, in one step: a rename over a file,
+// an exchange of names where either is a folder (rename cannot replace one by the
+// other), after which `holder` carries `item`'s old name.
+OSErr Replace(CatalogItem& item, CatalogItem& holder, FSRef* newRef, FSRef* replacedRef)
+{
+    if (item.IsRoot())
+        return paramErr;
+    const bool exchange = item.IsFolder() || holder.IsFolder();
+    const int status = exchange ? renameat2(AT_FDCWD, item.path.c_str(), AT_FDCWD, holder.path.c_str(), RENAME_EXCHANGE)
+                                : rename(item.path.c_str(), holder.path.c_str());
+    if (status != 0) {
+        const int error = errno;
+        // A file system that cannot exchange names (a network one) says so in these ways.
+        if (exchange && (error == EINVAL || error == ENOSYS || error == EOPNOTSUPP))
+            return extFSErr;
+        return CatalogRecord::LockedAware(holder, CatalogRecord::LockedAware(item, OSErrFromErrno(error)));
+    }
+    if (exchange) {
+        TheCatalog().Exchanged(item, holder);
+        std::swap(item.path, holder.path);
+        std::swap(item.name, holder.name);
+        item.catalogName.clear();
+        holder.catalogName.clear();
+        MakeRef(holder, replacedRef);
+    } else {
+        TheCatalog().Removed(holder);
+        TheCatalog().Renamed(item, holder.name);
+        item.path = holder.path;
+        item.name = holder.name;
         item.catalogName.clear();
     }
     MakeRef(item, newRef);
@@ -495,7 +551,7 @@ OSErr FSpRstFLock(const FSSpec* spec)
 OSErr FSpCreate(const FSSpec* spec, OSType creator, OSType fileType, SInt16)
 {
     CatalogItem item;
-    OSErr err = Create(item, ItemFromSpec(spec, &item), MakeFile);
+    OSErr err = Create(item, ItemFromSpec(spec, &item), MakeSharedFile);
     if (!err && (creator || fileType)) {
         CInfoPBRec pb{};
         pb.hFileInfo.ioFlFndrInfo.fdType = fileType;
@@ -509,7 +565,7 @@ OSErr FSpCreate(const FSSpec* spec, OSType creator, OSType fileType, SInt16)
 OSErr FSpDirCreate(const FSSpec* spec, SInt16, SInt32* createdDirID)
 {
     CatalogItem item;
-    const OSErr err = Create(item, ItemFromSpec(spec, &item), MakeFolder);
+    const OSErr err = Create(item, ItemFromSpec(spec, &item), MakeSharedFolder);
     if (!err && createdDirID)
         *createdDirID = SInt32(TheCatalog().NodeID(item));
     return err;
@@ -524,16 +580,19 @@ OSErr DirCreate(SInt16 vRefNum, SInt32 parentDirID, ConstStr255Param name, SInt3
     return FSpDirCreate(&spec, 0, createdDirID);
 }
 
-template <typename Make>
+// Given the permissions, the item is made privately before they are written.
 static OSErr CreateUnicode(const FSRef* parent, UniCharCount nameLength, const UniChar* name,
-                           FSCatalogInfoBitmap whichInfo, const FSCatalogInfo* info, Make make, CatalogItem* item)
+                           FSCatalogInfoBitmap whichInfo, const FSCatalogInfo* info, int (*make)(const char*, bool),
+                           CatalogItem* item)
 {
     CatalogItem folder;
     SInt32 dirID = 0;
     std::string diskName;
     if (OSErr err = FolderFromRef(parent, &folder, &dirID); err || (err = DiskName(nameLength, name, &diskName)))
         return err;
-    OSErr err = Create(*item, TheCatalog().LookupDisk(folder.volume->vRefNum, dirID, diskName, item), make);
+    const bool privately = info && (whichInfo & kFSCatInfoPermissions);
+    OSErr err = Create(*item, TheCatalog().LookupDisk(folder.volume->vRefNum, dirID, diskName, item),
+                       [&](const char* path) { return make(path, privately); });
     if (!err && info && whichInfo)
         err = CatalogRecord::SetFull(*item, whichInfo, *info);
     return err;
@@ -596,6 +655,29 @@ OSErr FSRenameUnicode(const FSRef* ref, UniCharCount nameLength, const UniChar* 
     if (OSErr err = ItemFromRef(ref, &item); err || (err = DiskName(nameLength, name, &diskName)))
         return err;
     return Rename(item, diskName, newRef);
+}
+
+OSErr FSRenameUnicodeReplacing(const FSRef* ref, UniCharCount nameLength, const UniChar* name, FSRef* newRef,
+                               FSRef* replacedRef)
+{
+    CatalogItem item;
+    std::string diskName;
+    if (OSErr err = ItemFromRef(ref, &item); err || (err = DiskName(nameLength, name, &diskName)))
+        return err;
+    if (replacedRef)
+        *replacedRef = FSRef{};
+    CatalogItem holder;
+    const OSErr lookup = TheCatalog().LookupDisk(item.volume->vRefNum, item.parentID, diskName, &holder);
+    OSErr err = lookup;
+    if (lookup == fnfErr || (lookup == noErr && holder.name == item.name))
+        err = Rename(item, diskName, newRef);
+    else if (lookup == noErr)
+        err = Replace(item, holder, newRef, replacedRef);
+    // What the old name did not imply but the new one does need not stay stored; the
+    // item is in place either way, and a leftover only repeats what its name says.
+    if (!err && item.Restat())
+        CatalogRecord::DropImpliedFinderInfo(item);
+    return err;
 }
 
 OSErr FSpCatMove(const FSSpec* source, const FSSpec* destinationFolder)

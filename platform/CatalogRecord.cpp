@@ -109,8 +109,11 @@ OSErr MakeNode(CatalogItem& item, mode_t mode, UInt32 deviceWord)
         return type == S_IFSOCK ? OSErr(paramErr) : OSErr(noErr);
     if (!S_ISREG(item.info.st_mode) || item.info.st_size != 0)
         return paramErr;
+    // Made private; the owner and the mode that follow open it as the source's.
     return ReplaceWithNode(item, [&](const char* path) {
-        return mknod(path, type | (mode & 07777), DeviceFromWord(deviceWord));
+        if (mknod(path, type | S_IRUSR | S_IWUSR, DeviceFromWord(deviceWord)) != 0)
+            return -1;
+        return chmod(path, S_IRUSR | S_IWUSR);
     });
 }
 
@@ -212,6 +215,19 @@ OSErr LockedAware(const CatalogItem& item, OSErr err)
     return err;
 }
 
+OSErr DropImpliedFinderInfo(const CatalogItem& item)
+{
+    if (!S_ISREG(item.info.st_mode) && !S_ISDIR(item.info.st_mode))
+        return noErr;
+    std::optional<std::string> stored;
+    if (const OSErr err = ExtendedAttributes::Get(item.path, ExtendedAttributes::kFinderInfo, &stored); err || !stored)
+        return err;
+    const FinderInfoBytes implied = ImpliedFinderInfo(item);
+    if (*stored != std::string(implied.begin(), implied.end()))
+        return noErr;
+    return ExtendedAttributes::Set(item.path, ExtendedAttributes::kFinderInfo, std::nullopt);
+}
+
 OSErr SetLocked(const CatalogItem& item, bool locked)
 {
     if (AnotherFileSystem(item))
@@ -304,9 +320,10 @@ OSErr GetFull(const CatalogItem& item, FSCatalogInfoBitmap whichInfo, FSCatalogI
     info->userPrivileges = 0;
     info->exactAccessTime = item.info.st_atim;
     info->exactModificationTime = item.info.st_mtim;
+    info->exactStatusChangeTime = item.info.st_ctim;
     info->createDate = MacDates::UTCDateTimeFromTimespec(Birth(item));
     info->contentModDate = MacDates::UTCDateTimeFromTimespec(info->exactModificationTime);
-    info->attributeModDate = MacDates::UTCDateTimeFromTimespec(item.info.st_ctim);
+    info->attributeModDate = MacDates::UTCDateTimeFromTimespec(info->exactStatusChangeTime);
     info->accessDate = MacDates::UTCDateTimeFromTimespec(info->exactAccessTime);
     info->backupDate = UTCDateTime{};
     info->permissions[0] = item.info.st_uid;

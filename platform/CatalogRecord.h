@@ -24,6 +24,10 @@ OSErr SetClassic(CatalogItem& item, const CInfoPBRec& pb);
 OSErr GetFull(const CatalogItem& item, FSCatalogInfoBitmap whichInfo, FSCatalogInfo* info);
 OSErr SetFull(CatalogItem& item, FSCatalogInfoBitmap whichInfo, const FSCatalogInfo& info);
 
+// Removes stored Finder information that the item's name and content imply anyway,
+// as an item renamed to a name beginning with "." reports itself invisible without it.
+OSErr DropImpliedFinderInfo(const CatalogItem& item);
+
 // The immutable flag.
 OSErr SetLocked(const CatalogItem& item, bool locked);
 // `err` of a change refused by the system, as fLckdErr when the item is locked.

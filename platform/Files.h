@@ -22,6 +22,7 @@
 #include <sys/types.h>
 #include <time.h>
 
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -99,14 +100,15 @@ constexpr std::size_t kFinderInfoSize = 32;
 
 // Classic catalog record: files fill hFileInfo, folders dirInfo. ioDirID of a file
 // returns its node ID, ioDrDirID of a folder its directory ID; ioFlParID and
-// ioDrParID share their place.
+// ioDrParID share their place. The entry index has 32 bits: a folder may hold more
+// entries than 16 bits can count.
 struct HFileInfo {
     void* ioCompletion;
     OSErr ioResult;
     StringPtr ioNamePtr;
     SInt16 ioVRefNum;
     SInt16 ioFRefNum;
-    SInt16 ioFDirIndex;
+    SInt32 ioFDirIndex;
     SInt8 ioFlAttrib;
     SInt8 ioACUser;
     FInfo ioFlFndrInfo;
@@ -131,10 +133,11 @@ struct DirInfo {
     StringPtr ioNamePtr;
     SInt16 ioVRefNum;
     SInt16 ioFRefNum;
-    SInt16 ioFDirIndex;
+    SInt32 ioFDirIndex;
     SInt8 ioFlAttrib;
     SInt8 ioACUser;
-    DInfo ioDrUsrWds;
+    alignas(4) DInfo ioDrUsrWds; // where ioFlFndrInfo is
+
     SInt32 ioDrDirID;
     UInt16 ioDrNmFls;
     SInt16 filler3[11];
@@ -149,6 +152,11 @@ union CInfoPBRec {
     HFileInfo hFileInfo;
     DirInfo dirInfo;
 };
+// Callers write a field through one record and read it through the other.
+static_assert(offsetof(HFileInfo, ioFlFndrInfo) == offsetof(DirInfo, ioDrUsrWds));
+static_assert(offsetof(HFileInfo, ioDirID) == offsetof(DirInfo, ioDrDirID));
+static_assert(offsetof(HFileInfo, ioFlMdDat) == offsetof(DirInfo, ioDrMdDat));
+static_assert(offsetof(HFileInfo, ioFlParID) == offsetof(DirInfo, ioDrParID));
 using CInfoPBPtr = CInfoPBRec*;
 
 enum : SInt8 {
@@ -290,6 +298,8 @@ struct FSCatalogInfo {
     // dates still say the same second, so a copy's times match to the nanosecond.
     timespec exactAccessTime{};
     timespec exactModificationTime{};
+    // Linux: the exact status change time (ctime), read with every record; never written.
+    timespec exactStatusChangeTime{};
     // Linux: every extended attribute but the Finder information and the resource
     // fork, ACLs among them; read and written with kFSCatInfoPermissions. Written only
     // when they were read, so a record made from scratch never clears an item's.
@@ -403,6 +413,10 @@ OSErr FSGetCatalogInfoBulk(FSIterator iterator, ItemCount maximumObjects, ItemCo
 OSErr FSpCreate(const FSSpec* spec, OSType creator, OSType fileType, SInt16 scriptTag);
 OSErr FSpDirCreate(const FSSpec* spec, SInt16 scriptTag, SInt32* createdDirID);
 OSErr DirCreate(SInt16 vRefNum, SInt32 parentDirID, ConstStr255Param name, SInt32* createdDirID);
+// Linux: with kFSCatInfoPermissions the new item is made private to the running user
+// (a file 0600, a folder 0700, whatever the umask) and then given the record's owner,
+// group and mode; without, it gets the rights the umask leaves, as FSpCreate and
+// DirCreate give.
 OSErr FSCreateFileUnicode(const FSRef* parent, UniCharCount nameLength, const UniChar* name,
                           FSCatalogInfoBitmap whichInfo, const FSCatalogInfo* info, FSRef* newRef,
                           FSSpec* newSpec);
@@ -414,6 +428,14 @@ OSErr FSDeleteObject(const FSRef* ref);
 OSErr FSpRename(const FSSpec* spec, ConstStr255Param newName);
 OSErr FSRenameUnicode(const FSRef* ref, UniCharCount nameLength, const UniChar* name,
                       TextEncoding hint, FSRef* newRef);
+// Linux: renames `ref` to `name` in place of the item that holds that name, in one
+// step, so that the name holds the one or the other at every moment. Where either
+// is a folder the two exchange their names, and `replacedRef` names the replaced
+// item under the old name of `ref`, for the caller to delete; otherwise it is gone
+// and `replacedRef` is zeroed. fLckdErr when either is locked; extFSErr, with nothing
+// changed, where a folder is involved and the file system cannot exchange names.
+OSErr FSRenameUnicodeReplacing(const FSRef* ref, UniCharCount nameLength, const UniChar* name, FSRef* newRef,
+                               FSRef* replacedRef);
 OSErr FSpCatMove(const FSSpec* source, const FSSpec* destinationFolder);
 OSErr FSMoveObject(const FSRef* ref, const FSRef* destinationFolder, FSRef* newRef);
 

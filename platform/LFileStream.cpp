@@ -13,11 +13,11 @@ OSErr OpenFork(const FSSpec& spec, bool resource, SInt16 permission, SInt16* ref
     return err;
 }
 
-void CloseFork(SInt16* refNum)
+OSErr CloseFork(SInt16* refNum)
 {
-    if (*refNum != LFileStream::kClosed)
-        FSCloseFork(*refNum);
+    const OSErr err = *refNum != LFileStream::kClosed ? FSCloseFork(*refNum) : OSErr(noErr);
     *refNum = LFileStream::kClosed;
+    return err;
 }
 
 } // namespace
@@ -45,14 +45,14 @@ OSErr LFileStream::OpenResourceFork(SInt16 permission)
     return OpenFork(mMacFileSpec, true, permission, &mResourceForkRefNum);
 }
 
-void LFileStream::CloseDataFork()
+OSErr LFileStream::CloseDataFork()
 {
-    CloseFork(&mDataForkRefNum);
+    return CloseFork(&mDataForkRefNum);
 }
 
-void LFileStream::CloseResourceFork()
+OSErr LFileStream::CloseResourceFork()
 {
-    CloseFork(&mResourceForkRefNum);
+    return CloseFork(&mResourceForkRefNum);
 }
 
 OSErr LFileStream::ReadAtMark(SInt16 refNum, void* buffer, SInt32& count)

@@ -20,8 +20,10 @@ public:
     // permission: fsRdPerm, fsWrPerm or fsRdWrPerm.
     virtual OSErr OpenDataFork(SInt16 permission);
     virtual OSErr OpenResourceFork(SInt16 permission);
-    void CloseDataFork();
-    void CloseResourceFork();
+    // noErr for a fork that was not open. A failed close still closes the fork: its
+    // error is the last word on the data written (network and full volumes report there).
+    OSErr CloseDataFork();
+    OSErr CloseResourceFork();
     SInt16 GetDataForkRefNum() const { return mDataForkRefNum; }
     SInt16 GetResourceForkRefNum() const { return mResourceForkRefNum; }
 

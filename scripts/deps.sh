@@ -21,6 +21,7 @@ libqt6opengl6-dev
 libgl-dev
 fonts-vlgothic
 rsync
+strace
 "
 
 missing=""

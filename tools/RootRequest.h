@@ -60,6 +60,7 @@ enum RootResult : int {
     kRootShortRequest = 22,
     kRootCannotOpen = 23,
     kRootCannotStat = 24,
+    kRootCannotChange = 25, // the file system refused a change of owner, group or mode, or the close after it
     kRootUnknownSelector = 26,
     kRootNotAdministrator = 27, // the caller is neither root nor an administrator
 };

@@ -1,9 +1,14 @@
 // varno-cli, run as a program on real folders and loop-mounted volumes.
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,7 +16,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <memory>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -21,11 +31,13 @@
 #include "engine/CBaseFileThread.h"
 #include "engine/UReportFile.h"
 #include "platform/MacRoman.h"
+#include "tests/support/FileLease.h"
 #include "tests/support/LoopVolume.h"
 #include "tests/support/TestSupport.h"
 #include "toolkit/CListStructs.h"
 
 namespace fs = std::filesystem;
+using testsupport::FileLease;
 using testsupport::LoopVolume;
 using testsupport::ProcessResult;
 using testsupport::TempFolder;
@@ -255,23 +267,6 @@ TEST(VarnoCliTest, RestoresFromAFolderWithoutDeletingAfterConfirmation)
     EXPECT_EQ(testsupport::ReadFile(target / "keep.txt"), "mine");
 }
 
-// The immutable flag on a folder while it lives: nothing can be created in it, even by root.
-class StImmutable {
-public:
-    explicit StImmutable(const fs::path& path) : mPath(path.string())
-    {
-        mSet = testsupport::RunProcess({"chattr", "+i", mPath}).exitStatus == 0;
-    }
-    ~StImmutable() { testsupport::RunProcess({"chattr", "-i", mPath}); }
-    StImmutable(const StImmutable&) = delete;
-    StImmutable& operator=(const StImmutable&) = delete;
-
-    bool mSet = false;
-
-private:
-    std::string mPath;
-};
-
 TEST(VarnoCliTest, ARunWithFailuresEndsWithStatus1AndTheirOutline)
 {
     ASSERT_TRUE(testsupport::RunningAsRoot());
@@ -279,7 +274,7 @@ TEST(VarnoCliTest, ARunWithFailuresEndsWithStatus1AndTheirOutline)
     Write(folder / "source/sub/a", "a");
     Write(folder / "source/sub/b", "b");
     fs::create_directories(folder / "destination/sub");
-    const StImmutable locked(folder / "destination/sub");
+    const testsupport::StImmutable locked(folder / "destination/sub");
     if (!locked.mSet)
         GTEST_SKIP() << "the file system of /tmp has no immutable flag";
     const ProcessResult result = Cli({"clone", (folder / "source").string(), (folder / "destination").string()});
@@ -289,6 +284,58 @@ TEST(VarnoCliTest, ARunWithFailuresEndsWithStatus1AndTheirOutline)
               std::string::npos)
         << Output(result);
     EXPECT_NE(Json(folder / "destination" / kReportName).find("\"errors\": 2,"), std::string::npos);
+}
+
+// Copies whose close fails (network volumes report there): the run counts them and
+// neither the new file nor a replacement takes the name; the old copy stays.
+TEST(VarnoCliTest, ACopyWhoseCloseFailsIsAnErrorAndTakesNoName)
+{
+    TempFolder folder;
+    const std::string failing(54321, 'c'); // the size the preloaded close fails for
+    Write(folder / "source/new.txt", failing);
+    Write(folder / "source/replaced.txt", failing);
+    Write(folder / "source/written.txt", "written");
+    Write(folder / "destination/replaced.txt", "old");
+    const timespec past[2] = {{1300000000, 0}, {1300000000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (folder / "destination/replaced.txt").c_str(), past, 0), 0);
+
+    const ProcessResult result = testsupport::RunProcess(
+        {"env", std::string("LD_PRELOAD=") + FAILING_CLOSE, "VARNO_FAIL_CLOSE_SIZE=" + std::to_string(failing.size()),
+         "ASAN_OPTIONS=verify_asan_link_order=0", CliPath(), "clone", (folder / "source").string(),
+         (folder / "destination").string()});
+    EXPECT_EQ(result.exitStatus, kErrors) << Output(result);
+    EXPECT_NE(result.output.find("2 errors\n"), std::string::npos) << Output(result);
+    EXPECT_NE(result.output.find("Failures:\n  new.txt  [Writing the copy failed]\n"
+                                 "  replaced.txt  [Writing the copy failed]\n"),
+              std::string::npos)
+        << Output(result);
+    EXPECT_FALSE(fs::exists(folder / "destination/new.txt"));
+    EXPECT_EQ(testsupport::ReadFile(folder / "destination/replaced.txt"), "old");
+    EXPECT_EQ(testsupport::ReadFile(folder / "destination/written.txt"), "written");
+    EXPECT_FALSE(fs::exists(folder / "destination/QOREVTemporaryFile1247853912Zx"));
+}
+
+TEST(VarnoCliTest, AFolderThatCouldNotBeDeletedEndsWithStatus1AndNamesWhatStayed)
+{
+    TempFolder folder;
+    Write(folder / "source/new.txt", "new");
+    Write(folder / "destination/old/gone.txt", "gone");
+    Write(folder / "destination/old/stuck/file", "stays");
+    const testsupport::StImmutable frozen(folder / "destination/old/stuck");
+    if (!frozen.mSet)
+        GTEST_SKIP() << "the file system of /tmp has no immutable flag";
+    const ProcessResult result =
+        Cli({"clone", (folder / "source").string(), (folder / "destination").string(), "--yes"});
+    EXPECT_EQ(result.exitStatus, kErrors) << Output(result);
+    EXPECT_NE(result.output.find("1 new, 0 replaced, 1 deleted, 1 errors\n"), std::string::npos) << Output(result);
+    EXPECT_NE(result.output.find("Failures:\n  old/  [Deleting the item failed]\n"
+                                 "    stuck/  [Deleting the item failed]\n"
+                                 "      file  [Deleting the item failed]\n"),
+              std::string::npos)
+        << Output(result);
+    EXPECT_TRUE(fs::exists(folder / "destination/old/stuck/file"));
+    EXPECT_FALSE(fs::exists(folder / "destination/old/gone.txt"));
+    EXPECT_NE(Json(folder / "destination" / kReportName).find("\"errors\": 1,"), std::string::npos);
 }
 
 struct RefusedCase {
@@ -611,14 +658,42 @@ public:
         return mText.find(text) != std::string::npos;
     }
 
-    int Interrupt()
+    void Interrupt() { kill(mPid, SIGINT); }
+
+    // Reads what has come, without waiting.
+    void Drain() { WaitFor("\x01never", 0); }
+
+    // Waits, reading the output, until the run sleeps inside the kernel where no
+    // signal wakes it (as on a frozen volume).
+    bool WaitUntilBlockedInKernel(int seconds)
     {
-        kill(mPid, SIGINT);
-        WaitFor("\x01never", 60);
+        return testsupport::WaitUntil(
+            [&] {
+                Drain();
+                std::string stat = testsupport::ReadFile("/proc/" + std::to_string(mPid) + "/stat");
+                const std::size_t end = stat.rfind(')');
+                return end != std::string::npos && stat.compare(end, 3, ") D") == 0;
+            },
+            std::chrono::seconds(seconds));
+    }
+
+    // SIGKILL, collected by Wait.
+    void Kill() { kill(mPid, SIGKILL); }
+
+    // The exit status, or minus the signal that ended the run.
+    int Wait()
+    {
         int status = 0;
         waitpid(mPid, &status, 0);
         mPid = 0;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return WIFSIGNALED(status) ? -WTERMSIG(status) : WEXITSTATUS(status);
+    }
+
+    // Reads the output to its end; then as Wait.
+    int WaitForExit()
+    {
+        WaitFor("\x01never", 60);
+        return Wait();
     }
 
     const std::string& Text() const { return mText; }
@@ -638,9 +713,14 @@ TEST(VarnoCliTest, InterruptCancelsTheRunAndLeavesACancelledReport)
         Write(source / ("folder" + std::to_string(n / 200)) / ("file" + std::to_string(n)), std::string(n % 3000, 'f'));
     Write(source / "zz/large.bin", std::string(150 << 20, 'L'));
 
+    // The run waits at the large file's opening until the interrupt has come: the
+    // signal is pending before the run takes another step.
+    FileLease lease(source / "zz/large.bin");
     RunningCli run({"clone", source.MountPoint().string(), destination.MountPoint().string()});
-    ASSERT_TRUE(run.WaitFor("% ", 60)) << run.Text();
-    EXPECT_EQ(run.Interrupt(), kRefused) << run.Text();
+    ASSERT_TRUE(lease.WaitForOpener()) << run.Text();
+    run.Interrupt();
+    lease.Release();
+    EXPECT_EQ(run.WaitForExit(), kRefused) << run.Text();
     EXPECT_NE(run.Text().find("\nCancelled\n"), std::string::npos) << run.Text();
 
     const std::string json = Json(destination / kReportName);
@@ -652,6 +732,265 @@ TEST(VarnoCliTest, InterruptCancelsTheRunAndLeavesACancelledReport)
         EXPECT_NE(fs::path(item).filename().string(), temporary) << "temporary file left: " << item;
     EXPECT_FALSE(fs::exists(destination / "zz/large.bin") &&
                  fs::file_size(destination / "zz/large.bin") != fs::file_size(source / "zz/large.bin"));
+}
+
+// A volume on which every write waits until it is thawed.
+class FrozenVolume {
+public:
+    explicit FrozenVolume(const fs::path& mountPoint) : mFd(open(mountPoint.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        if (mFd < 0 || ioctl(mFd, FIFREEZE, 0) != 0)
+            throw std::runtime_error("cannot freeze " + mountPoint.string());
+    }
+    ~FrozenVolume()
+    {
+        ioctl(mFd, FITHAW, 0);
+        close(mFd);
+    }
+    FrozenVolume(const FrozenVolume&) = delete;
+    FrozenVolume& operator=(const FrozenVolume&) = delete;
+
+private:
+    int mFd;
+};
+
+const std::string kTemporaryName(reinterpret_cast<const char*>(CBaseFileThread::kTemporaryFileName + 1),
+                                 CBaseFileThread::kTemporaryFileName[0]);
+
+std::vector<std::string> TemporaryFilesIn(const fs::path& folder)
+{
+    std::vector<std::string> found = Items(folder);
+    std::erase_if(found, [](const std::string& item) { return fs::path(item).filename() != kTemporaryName; });
+    return found;
+}
+
+void SetModificationTime(const fs::path& path, time_t seconds)
+{
+    const timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
+TEST(VarnoCliTest, ARunKilledAnywhereLeavesOnlyFinishedItemsAndTheNextRunCompletesIt)
+{
+    ASSERT_TRUE(testsupport::RunningAsRoot());
+    const std::string oldLarge(48 << 20, 'O');
+    const std::string newLarge(64 << 20, 'N');
+    struct Case {
+        const char* name;
+        // Changes the source after a first clone; none: the killed run is the first.
+        std::function<void(const fs::path&)> change;
+        const char* leased; // the run is killed while it waits to read this file
+        bool frozen;        // ... or later, once it writes into the file's copy
+        // What the destination holds after the kill.
+        std::function<void(const fs::path&)> check;
+        // The next run, when not the same clone: it then follows a change of the source.
+        std::vector<std::string> rerun = {};
+        std::function<void(const fs::path&)> changeBeforeRerun = {};
+    };
+    const Case cases[] = {
+        {"after two files of a first clone", {}, "a/3.txt", false,
+         [](const fs::path& copy) {
+             EXPECT_EQ(testsupport::ReadFile(copy / "a/1.txt"), "file 1");
+             EXPECT_EQ(testsupport::ReadFile(copy / "a/2.txt"), "file 2");
+             EXPECT_FALSE(fs::exists(copy / "a/3.txt"));
+         }},
+        {"inside a large file that replaces an old one",
+         [&](const fs::path& source) {
+             Write(source / "big/large.bin", newLarge);
+             SetModificationTime(source / "big/large.bin", 1700000000);
+         },
+         "big/large.bin", true,
+         [&](const fs::path& copy) {
+             EXPECT_TRUE(testsupport::ReadFile(copy / "big/large.bin") == oldLarge) << "the old file is gone";
+         }},
+        {"before a file that replaces a folder",
+         [](const fs::path& source) {
+             fs::remove_all(source / "c/swap");
+             Write(source / "c/swap", "now a file");
+         },
+         "c/swap", false,
+         [](const fs::path& copy) { EXPECT_EQ(testsupport::ReadFile(copy / "c/swap/inner.txt"), "inner"); }},
+        // Its temporary file is then met only as an item of the destination alone.
+        {"before the last file of a folder, gone by a run that deletes nothing", {}, "a/5.txt", false,
+         [](const fs::path& copy) { EXPECT_FALSE(fs::exists(copy / "a/5.txt")); },
+         {"restore", "--no-deletions", "--yes"},
+         [](const fs::path& source) { fs::remove(source / "a/5.txt"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopVolume source(UniqueLabel(), LoopVolume::Kind::Ext4, 256);
+        LoopVolume destination(UniqueLabel(), LoopVolume::Kind::Ext4, 256);
+        for (int n = 1; n <= 5; ++n)
+            Write(source / ("a/" + std::to_string(n) + ".txt"), "file " + std::to_string(n));
+        Write(source / "big/large.bin", oldLarge);
+        Write(source / "c/swap/inner.txt", "inner");
+        const std::vector<std::string> clone = {"clone", source.MountPoint().string(),
+                                                destination.MountPoint().string()};
+        if (c.change) {
+            ASSERT_EQ(Cli(clone).exitStatus, kFinished);
+            c.change(source.MountPoint());
+        }
+
+        FileLease lease(source / c.leased);
+        RunningCli run(clone);
+        ASSERT_TRUE(testsupport::WaitUntil(
+            [&] {
+                run.Drain();
+                return lease.OpenerWaiting();
+            },
+            std::chrono::seconds(60)))
+            << run.Text();
+        if (c.frozen) {
+            FrozenVolume frozen(destination.MountPoint());
+            lease.Release();
+            ASSERT_TRUE(run.WaitUntilBlockedInKernel(60)) << run.Text();
+            run.Kill();
+        } else {
+            run.Kill();
+        }
+        EXPECT_EQ(run.Wait(), -SIGKILL);
+        lease.Release();
+
+        c.check(destination.MountPoint());
+        // The copy under way had its temporary file, which the next run removes.
+        EXPECT_TRUE(fs::exists(destination / fs::path(c.leased).parent_path() / kTemporaryName));
+        std::vector<std::string> next = clone;
+        if (!c.rerun.empty()) {
+            c.changeBeforeRerun(source.MountPoint());
+            next = {c.rerun[0], source.MountPoint().string(), destination.MountPoint().string()};
+            next.insert(next.end(), c.rerun.begin() + 1, c.rerun.end());
+        }
+        const ProcessResult rerun = Cli(next);
+        EXPECT_EQ(rerun.exitStatus, kFinished) << Output(rerun);
+        EXPECT_EQ(testsupport::CopyDifferences(source.MountPoint(), destination.MountPoint(),
+                                               {std::string("/") + kReportName, "/lost+found"}),
+                  std::vector<std::string>{});
+        EXPECT_EQ(TemporaryFilesIn(destination.MountPoint()), std::vector<std::string>{});
+    }
+}
+
+// One system call of a trace that names an item: the call, the path and the mode asked for.
+struct TracedCall {
+    std::string call;
+    std::string path;
+    std::string target; // a rename's new path
+    mode_t mode = 0;
+};
+
+// The successful calls of `strace -s 4096` output that name an item.
+std::vector<TracedCall> TracedCalls(const std::string& trace)
+{
+    static const std::regex line(R"((\w+)\((?:AT_FDCWD, )?\"([^\"]*)\"(.*)\) = \d+)");
+    static const std::regex target(R"(^, (?:AT_FDCWD, )?\"([^\"]*)\")");
+    static const std::regex mode(R"((?:^|[ |])0([0-7]+)(?:,|$))");
+    std::vector<TracedCall> calls;
+    std::istringstream in(trace);
+    for (std::string text; std::getline(in, text);) {
+        std::smatch found;
+        if (!std::regex_search(text, found, line))
+            continue;
+        TracedCall call{found[1], found[2], {}, 0};
+        const std::string rest = found[3];
+        std::smatch part;
+        if (std::regex_search(rest, part, target))
+            call.target = part[1];
+        if (std::regex_search(rest, part, mode))
+            call.mode = mode_t(std::stoul(part[1], nullptr, 8));
+        if (call.call.starts_with("open") && rest.find("O_CREAT") == std::string::npos)
+            continue;
+        calls.push_back(call);
+    }
+    return calls;
+}
+
+// Checks a traced run's calls on the destination: every item made there asks for its
+// owner's rights only; a copy takes its name only once its times are set, and in
+// place of the old item, which is never removed under that name first. The root
+// is left out: the only file made there is the report, the run's own document.
+void CheckTracedRun(const std::string& trace, const fs::path& destination, std::map<std::string, int>* made)
+{
+    const std::string inside = destination.string() + "/";
+    std::map<std::string, bool> timed;
+    std::set<std::string> removed;
+    for (const TracedCall& call : TracedCalls(trace)) {
+        if (!call.path.starts_with(inside))
+            continue;
+        const std::string relative = call.path.substr(inside.size());
+        const bool temporary = fs::path(call.path).filename() == kTemporaryName;
+        if (relative.find('/') == std::string::npos && (temporary || relative == kReportName))
+            continue;
+        const std::string kind = call.call.substr(0, 5);
+        if (kind == "open" || kind == "opena" || kind == "mkdir" || kind == "mknod") {
+            ++(*made)[kind.substr(0, 4)];
+            EXPECT_EQ(call.mode & 077, 0u) << call.call << " " << relative << " asks for 0" << std::oct << call.mode;
+            EXPECT_TRUE(temporary || !removed.contains(call.path)) << relative << " was missing before it was made";
+            // A folder's times follow its content.
+            if (temporary)
+                timed[call.path] = kind == "mkdir";
+        } else if (kind == "utime" && temporary) {
+            timed[call.path] = true;
+        } else if (kind == "unlin" || kind == "rmdir") {
+            removed.insert(call.path);
+        } else if (kind == "renam" && temporary) {
+            EXPECT_TRUE(timed[call.path]) << relative << " took its name " << call.target << " before its times";
+            EXPECT_FALSE(removed.contains(call.target)) << call.target << " was missing before its copy took the name";
+            timed[call.path] = false;
+        }
+    }
+}
+
+TEST(VarnoCliTest, CopiesAreMadePrivateAndTakeTheirNamesInOneStepWithTheirTimesSet)
+{
+    ASSERT_TRUE(testsupport::RunningAsRoot());
+    LoopVolume source(UniqueLabel(), LoopVolume::Kind::Ext4, 32);
+    LoopVolume destination(UniqueLabel(), LoopVolume::Kind::Ext4, 32);
+    TempFolder folder;
+    const fs::path root = source.MountPoint();
+    Write(root / "etc/shadow", "root:secret");
+    ASSERT_EQ(chmod((root / "etc/shadow").c_str(), 0640), 0);
+    Write(root / "home/alice/.ssh/id_ed25519", "private key");
+    for (const char* item : {"home/alice/.ssh/id_ed25519", "home/alice/.ssh", "home/alice"}) {
+        ASSERT_EQ(chown((root / item).c_str(), 1000, 1000), 0);
+        ASSERT_EQ(chmod((root / item).c_str(), fs::is_directory(root / item) ? 0700 : 0600), 0);
+    }
+    Write(root / "srv/www/index.html", std::string(100000, 'w'));
+    Write(root / "srv/old/inner.txt", "a folder, then a file");
+    Write(root / "srv/new", "a file, then a folder");
+    fs::create_symlink("www/index.html", root / "srv/link");
+    ASSERT_EQ(mkfifo((root / "srv/queue").c_str(), 0666), 0);
+    ASSERT_EQ(mknod((root / "srv/disk").c_str(), S_IFBLK | 0660, makedev(7, 0)), 0);
+    fs::copy_file("/bin/true", root / "srv/su");
+    ASSERT_EQ(chmod((root / "srv/su").c_str(), 04755), 0);
+    ASSERT_EQ(chmod((root / "srv").c_str(), 0755), 0);
+
+    const auto tracedClone = [&](const std::string& name) {
+        const fs::path trace = folder / name;
+        const ProcessResult result = testsupport::RunProcess(
+            {"sh", "-c", "umask 0 && exec \"$@\"", "sh", "strace", "-f", "-qq", "-s", "4096", "-o", trace.string(),
+             "-e", "trace=open,openat,creat,mkdir,mkdirat,mknod,mknodat,rename,renameat,renameat2,utimensat,unlink,"
+                   "unlinkat,rmdir",
+             CliPath(), "clone", root.string(), destination.MountPoint().string()});
+        EXPECT_EQ(result.exitStatus, kFinished) << Output(result);
+        return testsupport::ReadFile(trace);
+    };
+    std::map<std::string, int> made;
+    CheckTracedRun(tracedClone("first"), destination.MountPoint(), &made);
+    EXPECT_GE(made["open"], 6);
+    EXPECT_GE(made["mkdi"], 5);
+    EXPECT_GE(made["mkno"], 2);
+
+    // An update replaces changed files, a folder that became a file and the reverse.
+    for (const char* changed : {"etc/shadow", "srv/www/index.html"}) {
+        Write(root / changed, "changed");
+        SetModificationTime(root / changed, 1700000000);
+    }
+    fs::remove_all(root / "srv/old");
+    Write(root / "srv/old", "now a file");
+    fs::remove(root / "srv/new");
+    Write(root / "srv/new/inner.txt", "now a folder");
+    CheckTracedRun(tracedClone("update"), destination.MountPoint(), &made);
+    EXPECT_EQ(testsupport::CopyDifferences(root, destination.MountPoint(), {std::string("/") + kReportName, "/lost+found"}),
+              std::vector<std::string>{});
 }
 
 } // namespace

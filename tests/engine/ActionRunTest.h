@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,10 @@ struct RunResult {
 };
 
 inline const char* kReportName = "Varno Report";
+// An access list: owner rwx, user 1000 r, group r, mask r, others none.
+inline const unsigned char kAcl[] = {2, 0, 0, 0, 1, 0, 7, 0, 0xFF, 0xFF, 0xFF, 0xFF, 2, 0, 4, 0, 0xE8, 3, 0, 0,
+                                     4, 0, 4, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0x10, 0, 4, 0, 0xFF, 0xFF, 0xFF, 0xFF,
+                                     0x20, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
 inline const std::string kTemporaryName = "QOREVTemporaryFile1247853912Zx";
 
 // Takes every free block of the volume, also those kept for root.
@@ -172,6 +177,13 @@ protected:
     }
 
     static std::string Read(const std::filesystem::path& path) { return testsupport::ReadFile(path); }
+
+    // rsync's list of what differs, less the report and the root folder's own time,
+    // which a volume's root does not take from its source.
+    std::vector<std::string> Differences() const
+    {
+        return testsupport::CopyDifferences(Source(""), Dest(""), {std::string("/") + kReportName});
+    }
 
     static ino_t Inode(const std::filesystem::path& path)
     {

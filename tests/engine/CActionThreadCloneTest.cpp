@@ -5,19 +5,12 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
-#include <sstream>
-
 #include "engine/UReportFile.h"
 #include "tests/engine/ActionRunTest.h"
 
 using namespace actionruntest;
 
 namespace {
-
-// An access list: owner rwx, user 1000 r, group r, mask r, others none.
-const unsigned char kAcl[] = {2, 0, 0, 0, 1, 0, 7, 0, 0xFF, 0xFF, 0xFF, 0xFF, 2, 0, 4, 0, 0xE8, 3, 0, 0,
-                              4, 0, 4, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0x10, 0, 4, 0, 0xFF, 0xFF, 0xFF, 0xFF,
-                              0x20, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
 
 class CActionThreadCloneTest : public ActionRunTest {
 protected:
@@ -90,23 +83,6 @@ protected:
             ASSERT_EQ(utimensat(AT_FDCWD, Source(path).c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
         }
         fileobjecttest::Lock(Source("etc/locked.conf"));
-    }
-
-    // rsync's list of what differs, less the report and the root folder's own time,
-    // which a volume's root does not take from its source.
-    std::vector<std::string> Differences()
-    {
-        const testsupport::ProcessResult result = testsupport::RunProcess(
-            {"rsync", "-aAXn", "--delete", "--itemize-changes", std::string("--exclude=/") + kReportName,
-             Source("").string() + "/", Dest("").string() + "/"});
-        EXPECT_EQ(result.exitStatus, 0) << result.output;
-        std::vector<std::string> lines;
-        std::istringstream in(result.output);
-        for (std::string line; std::getline(in, line);) {
-            if (!line.empty() && line != ".d..t...... ./")
-                lines.push_back(line);
-        }
-        return lines;
     }
 
     void TearDown() override

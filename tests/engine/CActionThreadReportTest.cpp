@@ -4,6 +4,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include "engine/CDeleteFolder.h"
 #include "engine/UReportFile.h"
 #include "platform/DateTimeUtils.h"
 #include "tests/engine/ActionRunTest.h"
@@ -79,6 +80,43 @@ TEST_F(CActionThreadReportTest, LogKeepsOnlyThePathsToFailures)
     EXPECT_EQ(lines, result.log);
     EXPECT_EQ(header.errors, 3u);
     EXPECT_EQ(header.finished, 1);
+}
+
+// Immutable folders at the destination keep what the run deletes from them: a file of
+// a folder both sides have, and the content of a folder only the destination has.
+TEST_F(CActionThreadReportTest, DeletionsThatFailAreErrorsWithTheItemsThatStayed)
+{
+    fs::create_directories(Source("kept"));
+    Write(Source("other.txt"), "x");
+    Write(Dest("kept/extra.txt"), "x");
+    Write(Dest("lone.txt"), "x");
+    Write(Dest("old/gone.txt"), "x");
+    Write(Dest("old/stuck/file"), "x");
+    for (const char* path : {"kept", "old/stuck"})
+        fileobjecttest::Lock(Dest(path));
+    const RunResult result = Run(CloneSettings());
+    for (const char* path : {"kept", "old/stuck"})
+        fileobjecttest::Lock(Dest(path), false);
+
+    const int deleteClass = CDeleteFolder::kDeleteClass;
+    EXPECT_EQ(result.log, (std::vector<LogLine>{{0, true, 0, "kept"},
+                                                {1, false, deleteClass, "extra.txt"},
+                                                {0, true, deleteClass, "old"},
+                                                {1, true, deleteClass, "stuck"},
+                                                {2, false, deleteClass, "file"}}));
+    EXPECT_EQ(result.header.errors, 2u);
+    EXPECT_EQ(result.header.deletedFiles, 2u); // lone.txt and old/gone.txt
+    for (const char* path : {"kept/extra.txt", "old/stuck/file"})
+        EXPECT_TRUE(fs::exists(Dest(path))) << path;
+    for (const char* path : {"lone.txt", "old/gone.txt"})
+        EXPECT_FALSE(fs::exists(Dest(path))) << path;
+
+    ReportHeaderStruct header;
+    std::vector<LogLine> lines;
+    ASSERT_EQ(ReadReport(Dest(kReportName), &header, &lines), UReportFile::DecodeResult::kOK);
+    EXPECT_EQ(lines, result.log);
+    EXPECT_EQ(header.errors, 2u);
+    EXPECT_EQ(header.deletedFiles, 2u);
 }
 
 TEST_F(CActionThreadReportTest, RunWithoutFailuresEndsWithAnEmptyLogAndAllCounts)

@@ -4,8 +4,11 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "engine/CBaseCompareFolder.h"
 #include "engine/CBaseThread.h"
@@ -176,6 +179,15 @@ TEST_F(CCopyFileThreadTest, ReplacesWhatHoldsTheName)
     EXPECT_EQ(Copy("item")->mError, noErr);
     EXPECT_EQ(testsupport::ReadFile(Dest("item")), "file");
 
+    // ... also a locked one.
+    WriteText(Source("locked folder"), "file");
+    std::filesystem::create_directories(Dest("locked folder"));
+    WriteText(Dest("locked folder/inner"), "old");
+    Lock(Dest("locked folder"));
+    EXPECT_EQ(Copy("locked folder")->mError, noErr);
+    EXPECT_EQ(testsupport::ReadFile(Dest("locked folder")), "file");
+    EXPECT_FALSE(TemporaryFileLeft());
+
     // A leftover temporary file of an interrupted run is removed first.
     WriteText(Dest(kTemporaryName), "leftover");
     WriteText(Source("after"), "after");
@@ -225,6 +237,32 @@ TEST_F(CCopyFileThreadTest, CancelledCopyLeavesTheOldFileAndNoTemporaryFile)
     EXPECT_FALSE(TemporaryFileLeft());
 }
 
+// A walker that runs `once` at the first yield of the action it runs.
+class OnceWalker : public CBaseThread {
+public:
+    explicit OnceWalker(std::function<void()> once) : mOnce(std::move(once)) {}
+    void YieldSelf(long) override
+    {
+        if (mOnce)
+            std::exchange(mOnce, {})();
+    }
+
+private:
+    std::function<void()> mOnce;
+};
+
+TEST_F(CCopyFileThreadTest, SourceRemovedDuringTheCopyLeavesTheOldFileAndNoTemporaryFile)
+{
+    WriteText(Source("vanishing"), std::string(1000000, 'n'));
+    WriteText(Dest("vanishing"), "old");
+    OnceWalker walker([&] { std::filesystem::remove(Source("vanishing")); });
+    const auto action = Copy("vanishing", &walker);
+    EXPECT_EQ(action->mError, fnfErr);
+    EXPECT_EQ(action->mErrorClass, CCopyFileThread::kWriteClass);
+    EXPECT_EQ(testsupport::ReadFile(Dest("vanishing")), "old");
+    EXPECT_FALSE(TemporaryFileLeft());
+}
+
 TEST_F(CCopyFileThreadTest, FullVolumeLeavesTheOldFileAndNoTemporaryFile)
 {
     WriteText(Source("large"), std::string(4000000, 'n'));
@@ -240,6 +278,30 @@ TEST_F(CCopyFileThreadTest, FullVolumeLeavesTheOldFileAndNoTemporaryFile)
     EXPECT_EQ(action->mErrorClass, CCopyFileThread::kWriteClass);
     EXPECT_EQ(testsupport::ReadFile(Dest("large")), "old");
     EXPECT_FALSE(TemporaryFileLeft());
+
+    // An empty file needs room only for its attributes. Without it the copy arrives
+    // with its data, but not with the source's times, so the next run copies it again.
+    // Its source is on another volume, whose attribute blocks the copy cannot share;
+    // the clusters ext4 keeps for its own metadata would otherwise take them.
+    testsupport::LoopVolume other(Label("A"));
+    WriteText(other / "attributes", "");
+    SetAttribute(other / "attributes", "user.large", std::string(3000, 'a'));
+    const timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (other / "attributes").c_str(), times, 0), 0);
+    const std::string device =
+        testsupport::RunProcess({"findmnt", "-no", "SOURCE", Volume().MountPoint().string()}).output;
+    std::ofstream(std::filesystem::path("/sys/fs/ext4") / std::filesystem::path(device).stem() / "reserved_clusters")
+        << "0";
+    testsupport::RunProcess({"dd", "if=/dev/zero", "of=" + (*this / "rest").string(), "bs=4k"});
+    for (const bool room : {false, true}) {
+        RoomyCopy attributes(VolumeOf(other), fsRtDirID, PString("attributes"), mVRefNum, mDestID);
+        attributes.ExecuteAction(nullptr, nullptr, nullptr);
+        EXPECT_EQ(attributes.mError, room ? OSErr(noErr) : OSErr(fsDataTooBigErr)) << room;
+        EXPECT_EQ(Attribute(Dest("attributes"), "user.large").has_value(), room) << room;
+        EXPECT_EQ(Status(Dest("attributes")).st_mtim.tv_sec == 1000000000, room) << room;
+        EXPECT_FALSE(TemporaryFileLeft()) << room;
+        std::filesystem::remove(*this / "rest");
+    }
 
     // A listed size is a first guess: the file's own size decides when it does not fit.
     CCopyFileThread listed(mVRefNum, mSourceID, PString("small"), mVRefNum, mDestID, 4000);

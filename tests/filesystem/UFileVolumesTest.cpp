@@ -5,6 +5,7 @@
 #include <sys/statfs.h>
 
 #include <fstream>
+#include <optional>
 
 #include "platform/Gestalt.h"
 #include "tests/platform/FilesTestSupport.h"
@@ -140,6 +141,39 @@ TEST_F(UFileVolumesTest, OwnerAndModeOfTheMountPoint)
     stat(Volume().MountPoint().c_str(), &info);
     EXPECT_EQ(info.st_mode & 0777, 0750u);
     EXPECT_EQ(info.st_uid, testsupport::kNobody);
+}
+
+TEST_F(UFileVolumesTest, ARefusedOwnerOrModeOfTheMountPointIsTheResult)
+{
+    struct Case {
+        const char* name;
+        const char* mountOptions;
+        bool immutable;
+        OSErr result;
+    };
+    const Case cases[] = {
+        {"read-only volume", "ro", false, vLckdErr},
+        {"immutable root folder", "", true, permErr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopVolume volume(Label("O"), LoopVolume::Kind::Ext4, 16, {}, c.mountOptions);
+        std::optional<testsupport::StImmutable> flag;
+        if (c.immutable) {
+            flag.emplace(volume.MountPoint());
+            ASSERT_TRUE(flag->mSet);
+        }
+        struct stat before;
+        ASSERT_EQ(stat(volume.MountPoint().c_str(), &before), 0);
+        const SInt16 vRefNum = filestest::VolumeOf(volume);
+        EXPECT_EQ(UFile::SetVolumePermissions(vRefNum, 0700), c.result);
+        EXPECT_EQ(UFile::SetVolumeOwner(vRefNum, testsupport::kNobody, testsupport::kNogroup), c.result);
+        struct stat after;
+        ASSERT_EQ(stat(volume.MountPoint().c_str(), &after), 0);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_uid, before.st_uid);
+    }
+    EXPECT_NE(UFile::SetVolumePermissions(-32000, 0700), noErr); // no such volume
 }
 
 TEST(UFileSystemVersionTest, VersionThresholds)

@@ -498,6 +498,12 @@ TEST_F(CatalogRecordTest, DatesAreMacSecondsInLocalTimeAndKeepTheirNanoseconds)
     ASSERT_EQ(lstat(Source("dated").c_str(), &status), 0);
     EXPECT_EQ(status.st_mtim.tv_sec, modified + 60);
     EXPECT_EQ(status.st_mtim.tv_nsec, 0);
+
+    // The status change time comes with every record, to the nanosecond.
+    FSCatalogInfo plain{};
+    ASSERT_EQ(FSGetCatalogInfo(&ref, kFSCatInfoNone, &plain, nullptr, nullptr, nullptr), noErr);
+    EXPECT_EQ(plain.exactStatusChangeTime.tv_sec, status.st_ctim.tv_sec);
+    EXPECT_EQ(plain.exactStatusChangeTime.tv_nsec, status.st_ctim.tv_nsec);
 }
 
 TEST_F(CatalogRecordTest, ImpliedFinderInformation)

@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/mount.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -339,6 +340,143 @@ TEST_F(CatalogTest, DeletingNonEmptyFolderIsRefused)
     ASSERT_EQ(FSMakeFSSpec(mVRefNum, fsRtDirID, PString("full"), &spec), noErr);
     EXPECT_EQ(FSpDelete(&spec), fBsyErr);
     EXPECT_TRUE(std::filesystem::exists(*this / "full/x"));
+}
+
+TEST_F(CatalogTest, ItemsMadeWithPermissionsArePrivateWhateverTheUmask)
+{
+    const auto unicode = [](const std::u16string& text) { return reinterpret_cast<const UniChar*>(text.data()); };
+    FSRef root = RefOf(Volume().MountPoint());
+    FSCatalogInfo info{};
+    info.permissions[0] = geteuid();
+    info.permissions[1] = getegid();
+    for (const mode_t mask : {mode_t(0), mode_t(022), mode_t(0777)}) {
+        const mode_t previous = umask(mask);
+        const std::string suffix = std::to_string(mask);
+        const std::u16string file(u"file" + std::u16string(suffix.begin(), suffix.end()));
+        const std::u16string folder(u"folder" + std::u16string(suffix.begin(), suffix.end()));
+        const std::u16string shared(u"shared" + std::u16string(suffix.begin(), suffix.end()));
+        info.permissions[2] = 0600;
+        const OSErr fileErr = FSCreateFileUnicode(&root, file.size(), unicode(file), kFSCatInfoPermissions, &info,
+                                                  nullptr, nullptr);
+        info.permissions[2] = 0700;
+        const OSErr folderErr = FSCreateDirectoryUnicode(&root, folder.size(), unicode(folder), kFSCatInfoPermissions,
+                                                         &info, nullptr, nullptr, nullptr);
+        // Without permissions the umask decides, as for FSpCreate.
+        const OSErr sharedErr = FSCreateFileUnicode(&root, shared.size(), unicode(shared), 0, nullptr, nullptr, nullptr);
+        umask(previous);
+        ASSERT_EQ(fileErr, noErr) << mask;
+        ASSERT_EQ(folderErr, noErr) << mask;
+        ASSERT_EQ(sharedErr, noErr) << mask;
+        struct stat status {};
+        ASSERT_EQ(stat((*this / ("file" + suffix)).c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, 0600u) << mask;
+        EXPECT_EQ(status.st_uid, geteuid()) << mask;
+        ASSERT_EQ(stat((*this / ("folder" + suffix)).c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, 0700u) << mask;
+        ASSERT_EQ(stat((*this / ("shared" + suffix)).c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, 0666u & ~mask) << mask;
+    }
+}
+
+TEST_F(CatalogTest, ReplacingRenameFillsTheNameInOneStepAndKeepsTheCatalogRight)
+{
+    enum class Kind { None, File, Link, Folder };
+    struct Case {
+        const char* name;
+        Kind item;
+        Kind holder;
+        bool exchanged;
+    };
+    const Case cases[] = {
+        {"file onto a free name", Kind::File, Kind::None, false},
+        {"file over a file", Kind::File, Kind::File, false},
+        {"file over a link", Kind::File, Kind::Link, false},
+        {"file over a folder", Kind::File, Kind::Folder, true},
+        {"folder over a file", Kind::Folder, Kind::File, true},
+        {"folder over a folder", Kind::Folder, Kind::Folder, true},
+    };
+    const auto make = [&](Kind kind, const std::string& relative, const std::string& content) {
+        if (kind == Kind::File) {
+            Touch(relative, content);
+        } else if (kind == Kind::Link) {
+            std::filesystem::create_symlink(content, *this / relative);
+        } else if (kind == Kind::Folder) {
+            std::filesystem::create_directories(*this / relative);
+            Touch(relative + "/inside", content);
+        }
+    };
+    const auto content = [&](const std::string& relative) {
+        const std::filesystem::path path = *this / relative;
+        return testsupport::ReadFile(std::filesystem::is_directory(path) ? path / "inside" : path);
+    };
+    for (const Case& c : cases) {
+        const std::string folder = std::string("case ") + c.name;
+        std::filesystem::create_directories(*this / folder);
+        make(c.item, folder + "/new", "new");
+        make(c.holder, folder + "/name", "old");
+        const SInt32 parentID = DirID(folder);
+        const SInt32 newID = c.item == Kind::Folder ? DirID(folder + "/new") : 0;
+        const SInt32 oldID = c.holder == Kind::Folder ? DirID(folder + "/name") : 0;
+        std::string listed;
+        CInfoPBRec pb{};
+        ASSERT_EQ(IndexedInfo(mVRefNum, parentID, 1, &pb, &listed), noErr) << c.name;
+
+        FSRef item = RefOf(*this / folder / "new");
+        const std::u16string name = u"name";
+        FSRef placed{}, replaced{};
+        ASSERT_EQ(FSRenameUnicodeReplacing(&item, name.size(), reinterpret_cast<const UniChar*>(name.data()), &placed,
+                                           &replaced),
+                  noErr)
+            << c.name;
+        EXPECT_EQ(content(folder + "/name"), "new") << c.name;
+        EXPECT_EQ(std::string(placed.name, placed.nameLength), "name") << c.name;
+        EXPECT_EQ(replaced.vRefNum != 0, c.exchanged) << c.name;
+        EXPECT_EQ(std::filesystem::exists(*this / folder / "new"), c.exchanged) << c.name;
+        if (c.exchanged) {
+            EXPECT_EQ(std::string(replaced.name, replaced.nameLength), "new") << c.name;
+            EXPECT_EQ(content(folder + "/new"), c.holder == Kind::Link ? "" : "old") << c.name;
+        }
+        // The folders keep their IDs under their new names, and the listing follows.
+        if (newID != 0) {
+            EXPECT_EQ(CatInfo(mVRefNum, newID, "", &pb) == noErr ? pb.dirInfo.ioDrParID : 0, parentID) << c.name;
+            EXPECT_EQ(DirID(folder + "/name"), newID) << c.name;
+        }
+        if (oldID != 0) {
+            EXPECT_EQ(CatInfo(mVRefNum, oldID, "inside", &pb), noErr) << c.name;
+        }
+        std::set<std::string> names;
+        for (SInt16 index = 1; IndexedInfo(mVRefNum, parentID, index, &pb, &listed) == noErr; ++index)
+            names.insert(listed);
+        const std::set<std::string> expected =
+            c.exchanged ? std::set<std::string>{"name", "new"} : std::set<std::string>{"name"};
+        EXPECT_EQ(names, expected) << c.name;
+    }
+}
+
+TEST_F(CatalogTest, ReplacingRenameRefusesALockedHolderAndDropsWhatTheNewNameImplies)
+{
+    const auto unicode = [](const std::u16string& text) { return reinterpret_cast<const UniChar*>(text.data()); };
+    Touch("new", "new");
+    Touch("locked", "old");
+    FSSpec locked{};
+    ASSERT_EQ(FSMakeFSSpec(mVRefNum, fsRtDirID, PString("locked"), &locked), noErr);
+    ASSERT_EQ(FSpSetFLock(&locked), noErr);
+    FSRef item = RefOf(*this / "new");
+    FSRef placed{}, replaced{};
+    const std::u16string lockedName = u"locked";
+    EXPECT_EQ(FSRenameUnicodeReplacing(&item, lockedName.size(), unicode(lockedName), &placed, &replaced), fLckdErr);
+    EXPECT_EQ(testsupport::ReadFile(*this / "locked"), "old");
+    EXPECT_EQ(testsupport::ReadFile(*this / "new"), "new");
+    ASSERT_EQ(FSpRstFLock(&locked), noErr);
+
+    // Stored as invisible under a plain name, the information says no more than a
+    // name beginning with "." does, and is not kept there.
+    std::string invisible(32, '\0');
+    invisible[8] = 0x40;
+    ASSERT_EQ(setxattr((*this / "new").c_str(), "user.com.apple.FinderInfo", invisible.data(), invisible.size(), 0), 0);
+    const std::u16string dotName = u".hidden";
+    ASSERT_EQ(FSRenameUnicodeReplacing(&item, dotName.size(), unicode(dotName), &placed, &replaced), noErr);
+    EXPECT_LT(getxattr((*this / ".hidden").c_str(), "user.com.apple.FinderInfo", nullptr, 0), 0);
 }
 
 } // namespace

@@ -214,6 +214,19 @@ TEST_F(CRootPrivilegesTest, PrivilegedToolChangesOwnerAndSetuidBit)
     EXPECT_EQ(mClient.SendToBundle(MakeOSType("what"), nullptr, &spec, nullptr), 0);
 }
 
+TEST_F(CRootPrivilegesTest, AChangeTheFileSystemRefusesIsAFailure)
+{
+    InstallTool(0, 04755);
+    const auto file = File("file", kNobody, 0750);
+    const StImmutable flag(file);
+    ASSERT_TRUE(flag.mSet) << "no immutable flag on the file system of " << file;
+    const FSSpec spec = SpecOf(file);
+    EXPECT_EQ(mClient.SetFileWithRootPrivileges(&spec), 0);
+    EXPECT_EQ(mClient.ChangeFileSetuidBit(&spec, true), 0);
+    EXPECT_EQ(StatOf(file).st_uid, kNobody);
+    EXPECT_EQ(ModeOf(file), 0750u);
+}
+
 TEST_F(CRootPrivilegesTest, UnprivilegedToolIsSentNothing)
 {
     struct Case {

@@ -158,4 +158,34 @@ std::string ReadFile(const std::filesystem::path& path)
     return content.str();
 }
 
+StImmutable::StImmutable(const std::filesystem::path& path) : mPath(path.string())
+{
+    mSet = RunProcess({"chattr", "+i", mPath}).exitStatus == 0;
+}
+
+StImmutable::~StImmutable()
+{
+    RunProcess({"chattr", "-i", mPath});
+}
+
+std::vector<std::string> CopyDifferences(const std::filesystem::path& source, const std::filesystem::path& copy,
+                                         const std::vector<std::string>& excluded)
+{
+    std::vector<std::string> arguments = {"rsync", "-aAXn", "--delete", "--itemize-changes"};
+    for (const std::string& pattern : excluded)
+        arguments.push_back("--exclude=" + pattern);
+    arguments.push_back(source.string() + "/");
+    arguments.push_back(copy.string() + "/");
+    const ProcessResult result = RunProcess(arguments);
+    if (result.exitStatus != 0)
+        return {"rsync failed: " + result.output};
+    std::vector<std::string> lines;
+    std::istringstream in(result.output);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line != ".d..t...... ./")
+            lines.push_back(line);
+    }
+    return lines;
+}
+
 } // namespace testsupport

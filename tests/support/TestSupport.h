@@ -61,4 +61,26 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds time
 
 std::string ReadFile(const std::filesystem::path& path);
 
+// The immutable flag on an item while the object lives: even root can then neither
+// change the item nor, for a folder, add or remove its entries.
+class StImmutable {
+public:
+    explicit StImmutable(const std::filesystem::path& path);
+    ~StImmutable();
+    StImmutable(const StImmutable&) = delete;
+    StImmutable& operator=(const StImmutable&) = delete;
+
+    // False where the file system has no such flag.
+    bool mSet = false;
+
+private:
+    std::string mPath;
+};
+
+// rsync's list of what differs between a tree and its copy (owners, modes, times,
+// attributes, access lists, items missing on either side), less the patterns
+// excluded and the top folder's own time, which a volume's root does not take.
+std::vector<std::string> CopyDifferences(const std::filesystem::path& source, const std::filesystem::path& copy,
+                                         const std::vector<std::string>& excluded = {});
+
 } // namespace testsupport

@@ -105,6 +105,13 @@ TEST_F(AuthorizationBundleTest, ToolExitStatusIsTheResult)
     EXPECT_EQ(sToolX(RootActionToolPath().c_str(), &open), kRootDone);
     EXPECT_EQ(ModeOf(file), 0666u);
 
+    const std::string refusing = mFolder.WriteFile("immutable", "x", 0600);
+    const StImmutable flag(refusing);
+    ASSERT_TRUE(flag.mSet) << "no immutable flag on the file system of " << refusing;
+    RootRequest refused = MakeRequest(kRootSelectorOpenAccess, refusing);
+    EXPECT_EQ(sToolX(RootActionToolPath().c_str(), &refused), kRootCannotChange);
+    EXPECT_EQ(ModeOf(refusing), 0600u);
+
     RootRequest any = MakeRequest(kRootSelectorOpenAccess, file);
     EXPECT_EQ(sToolX((mFolder / "missing-tool").c_str(), &any), kRootExecFailed);
 }

@@ -4,6 +4,10 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <memory>
+
+#include "tests/support/LoopVolume.h"
 #include "tests/support/TestSupport.h"
 #include "tests/tools/RootRequestHelpers.h"
 
@@ -155,6 +159,90 @@ TEST_F(RootActionToolTest, RefusedRequestsTouchNothing)
     RootRequest unterminated = MakeRequest(kRootSelectorOpenAccess);
     std::memset(unterminated.path, 'a', sizeof unterminated.path);
     EXPECT_EQ(Send(unterminated).exitStatus, kRootCannotOpen);
+}
+
+// Every selector that changes a file, on files whose file system refuses the change:
+// an immutable file (EPERM, even for root) and a volume remounted read-only (EROFS).
+TEST_F(RootActionToolTest, ARefusedChangeFailsWithItsReasonAndChangesNothing)
+{
+    testsupport::LoopVolume volume("RA" + std::to_string(getpid()));
+    const std::string other = File("other", 0640, 501, 502);
+    struct Case {
+        const char* name;
+        OSType selector; // 0: the self-repair command line
+        RootAction action;
+        bool targetIsSecond;
+    };
+    const Case cases[] = {
+        {"--self-repair", 0, {}, false},
+        {"sfrp", kRootSelectorSelfRepair, {}, false},
+        {"suid", kRootSelectorSetuid, {0, 0, 1, 0}, false},
+        {"clea", kRootSelectorClearSetuid, {}, false},
+        {"acce", kRootSelectorOpenAccess, {}, false},
+        {"setp owner", kRootSelectorSetPermissions, {7, 8, 0, kRootMaskUser | kRootMaskGroup}, false},
+        {"setp value", kRootSelectorSetPermissions, {0, 0, 0x20307, kRootMaskValue}, false},
+        {"copy", kRootSelectorCopyPermissions, {0, 0, 0x20307, kRootMaskValue}, true},
+    };
+    struct Refusal {
+        const char* name;
+        const char* reason;
+    };
+    for (const Refusal refusal : {Refusal{"immutable", "Operation not permitted"}, Refusal{"read-only", "Read-only file system"}}) {
+        const bool immutable = std::string(refusal.name) == "immutable";
+        // Files owned by 501:502 with mode 04750, so that every selector has something to change.
+        std::vector<std::string> paths;
+        std::vector<std::unique_ptr<testsupport::StImmutable>> flags;
+        for (const Case& c : cases) {
+            const std::string path = ((immutable ? mFolder.Path() : volume.MountPoint()) / c.name).string();
+            std::ofstream(path) << "content";
+            ASSERT_EQ(chown(path.c_str(), 501, 502), 0);
+            ASSERT_EQ(chmod(path.c_str(), 04750), 0);
+            paths.push_back(path);
+            if (immutable) {
+                flags.push_back(std::make_unique<testsupport::StImmutable>(path));
+                ASSERT_TRUE(flags.back()->mSet) << "no immutable flag on the file system of " << path;
+            }
+        }
+        if (!immutable) {
+            ASSERT_EQ(testsupport::RunProcess({"mount", "-o", "remount,ro", volume.MountPoint().string()}).exitStatus, 0);
+        }
+
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            const Case& c = cases[i];
+            SCOPED_TRACE(testing::Message() << refusal.name << ", " << c.name);
+            const std::string& path = paths[i];
+            ProcessResult result;
+            if (c.selector == 0)
+                result = RunProcess({RootActionToolPath().string(), path, "--self-repair"});
+            else if (c.targetIsSecond)
+                result = Send(MakeRequest(c.selector, other, c.action, path));
+            else
+                result = Send(MakeRequest(c.selector, path, c.action));
+            EXPECT_EQ(result.exitStatus, kRootCannotChange) << result.output;
+            EXPECT_NE(result.output.find(path), std::string::npos) << result.output;
+            EXPECT_NE(result.output.find(refusal.reason), std::string::npos) << result.output;
+            EXPECT_EQ(ModeOf(path), 04750u);
+            EXPECT_EQ(StatOf(path).st_uid, 501u);
+            EXPECT_EQ(StatOf(path).st_gid, 502u);
+        }
+    }
+    EXPECT_EQ(ModeOf(other), 0640u);
+}
+
+// Self-repair run by an administrator who is not root: the owner cannot become root,
+// and the file must then not become set-uid to its present owner.
+TEST_F(RootActionToolTest, SelfRepairThatCannotMakeRootTheOwnerSetsNoSetuidBit)
+{
+    const std::optional<gid_t> administrators = AdministratorsGroup();
+    if (!administrators)
+        GTEST_SKIP() << "no administrators' group on this machine";
+    const std::string path = File("tool", 0755, kNobody, kNogroup);
+    const ProcessResult result =
+        RunProcess(AsNobody({RootActionToolPath().string(), path, "--self-repair"}, {*administrators}));
+    EXPECT_EQ(result.exitStatus, kRootCannotChange) << result.output;
+    EXPECT_NE(result.output.find("Operation not permitted"), std::string::npos) << result.output;
+    EXPECT_EQ(ModeOf(path), 0755u);
+    EXPECT_EQ(StatOf(path).st_uid, kNobody);
 }
 
 TEST_F(RootActionToolTest, AFileLockedByAnotherOpenCannotBeOpened)
