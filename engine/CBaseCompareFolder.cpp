@@ -1,9 +1,11 @@
 #include "engine/CBaseCompareFolder.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/CComparatorCompFolder.h"
 #include "filesystem/UFile.h"
+#include "toolkit/BigEndian.h"
 #include "toolkit/CListStructs.h"
 #include "toolkit/CStr255.h"
 
@@ -11,7 +13,6 @@ namespace {
 
 constexpr long kListStep = 282;
 constexpr long kYieldPeriod = 12;
-constexpr UInt8 kFixedBytes = 27; // the fields before the names, and the name's length byte
 constexpr short kNotClassified = 9;
 constexpr unsigned char kDSStoreName[] = "\x09.DS_Store";
 constexpr unsigned char kFolderIconName[] = "\x05Icon\r";
@@ -21,28 +22,38 @@ Boolean SameName(ConstStr255Param a, ConstStr255Param b)
     return CStr255::EqualPStrings(a, b);
 }
 
-// The names as the record keeps them: `name` always reaches the item. A long name
-// that the folder does not resolve goes beside the catalog name when both fit.
-// A long name over 228 bytes cannot fit a record at all: the record then keeps the
-// catalog name alone, which reaches the item, so nothing is truncated; such an item
-// pairs only by its catalog name and is copied anew rather than ever lost.
+// Byte order, the shorter first on a common start.
+int CompareBytes(ConstStr255Param a, ConstStr255Param b)
+{
+    if (const int order = std::memcmp(a + 1, b + 1, std::min(a[0], b[0])))
+        return order < 0 ? -1 : 1;
+    return a[0] == b[0] ? 0 : a[0] < b[0] ? -1 : 1;
+}
+
+// Appends `text` as a Pascal string at `at`; the one after it.
+UInt8* PutName(UInt8* at, ConstStr255Param text)
+{
+    std::memcpy(at, text, text[0] + 1u);
+    return at + text[0] + 1;
+}
+
+// The names as the record keeps them: `name` always reaches the item, the long name
+// goes beside it when it does not lead to this very item (it leads nowhere, or to a
+// twin in another normal form), and the name on disk whenever it is not `name`.
 void FillNames(CompFolderStruct& record, SInt16 vRefNum, SInt32 dirID, ConstStr255Param catalogName)
 {
+    constexpr UInt8 kNone[] = {0};
     Str255 longName{};
     UFile::GetFileLongName(vRefNum, dirID, catalogName, longName);
-    FSSpec spec{};
-    const Boolean differs = !SameName(longName, catalogName);
-    const Boolean unreachable = differs && UFile::MakeFileSpec(vRefNum, dirID, longName, &spec) != noErr;
-    const Boolean fitsAlone = kFixedBytes + longName[0] <= 255;
-    if (unreachable && kFixedBytes + 1 + longName[0] + catalogName[0] <= 255) {
-        CStr255::CopyPString(catalogName, record.name);
-        std::memcpy(record.name + catalogName[0] + 1, longName, longName[0] + 1u);
-        record.recordLength = UInt8(kFixedBytes + 1 + catalogName[0] + longName[0]);
-        return;
-    }
-    ConstStr255Param kept = (unreachable || !fitsAlone) ? catalogName : longName;
-    CStr255::CopyPString(kept, record.name);
-    record.recordLength = UInt8(kFixedBytes + kept[0]);
+    // An item gone since it was listed keeps `name` as its only name.
+    Str255 diskName{};
+    UFile::GetFileDiskName(vRefNum, dirID, catalogName, diskName);
+    const Boolean unreachable = !UFile::LongNameReaches(vRefNum, dirID, catalogName, longName);
+    ConstStr255Param kept = unreachable ? catalogName : longName;
+    UInt8* end = PutName(record.name, kept);
+    end = PutName(end, unreachable ? ConstStr255Param(longName) : kNone);
+    end = PutName(end, SameName(diskName, kept) ? kNone : ConstStr255Param(diskName));
+    PutBigEndian16(record.recordLength, UInt16(end - reinterpret_cast<UInt8*>(&record)));
 }
 
 void ClassifyFolder(CompFolderStruct& record, const DirInfo& dir, SInt32 parentID)
@@ -116,7 +127,7 @@ void CBaseCompareFolder::EnterLevel()
 CListStructs* CBaseCompareFolder::GetOneLevelList(CBaseCompareFolder* owner, SInt16 vRefNum1, SInt32 dirID1,
                                                   SInt16 vRefNum2, SInt32 dirID2, SInt16 excludeMask)
 {
-    auto list = std::make_unique<CListStructs>(new CComparatorCompFolder, CListStructs::kOwnLength8, kListStep);
+    auto list = std::make_unique<CListStructs>(new CComparatorCompFolder, CListStructs::kOwnLength16, kListStep);
     // A folder is never compared with itself, and a destination inside the source is
     // never listed as one of the source's folders.
     if (vRefNum1 == vRefNum2 && (dirID1 == dirID2 || (owner && dirID1 == owner->mDestDirID[0])))
@@ -174,7 +185,7 @@ CListStructs* CBaseCompareFolder::GetOneLevelList(CBaseCompareFolder* owner, SIn
             if (keep) {
                 record.vRefNum = vRefNum;
                 record.parentID = dirID;
-                list->AddStructToList(&record, record.recordLength);
+                list->AddStructToList(&record, GetRecordLength(&record));
             }
         }
         if (owner)
@@ -185,16 +196,29 @@ CListStructs* CBaseCompareFolder::GetOneLevelList(CBaseCompareFolder* owner, SIn
 
 ConstStringPtr CBaseCompareFolder::GetLongName(const CompFolderStruct* record)
 {
-    if (record->recordLength > kFixedBytes + record->name[0])
-        return record->name + record->name[0] + 1;
-    return record->name;
+    const ConstStringPtr longName = record->name + record->name[0] + 1;
+    return longName[0] ? longName : record->name;
+}
+
+ConstStringPtr CBaseCompareFolder::GetDiskName(const CompFolderStruct* record)
+{
+    const ConstStringPtr longName = record->name + record->name[0] + 1;
+    const ConstStringPtr diskName = longName + longName[0] + 1;
+    return diskName[0] ? diskName : record->name;
+}
+
+UInt16 CBaseCompareFolder::GetRecordLength(const CompFolderStruct* record)
+{
+    return GetBigEndian16(record->recordLength);
 }
 
 int CBaseCompareFolder::CompareItems(const CompFolderStruct* a, const CompFolderStruct* b)
 {
-    if (CStr255::EqualPStrings(a->name, b->name))
-        return 0;
-    return CStr255::CompareAccentedPStrings(GetLongName(a), GetLongName(b));
+    const ConstStringPtr first = GetDiskName(a);
+    const ConstStringPtr second = GetDiskName(b);
+    if (const short folded = CStr255::CompareAccentedPStrings(first, second))
+        return folded;
+    return CompareBytes(first, second);
 }
 
 Boolean CBaseCompareFolder::TakeNextItems(CListStructs& list, CompFolderStruct* first, CompFolderStruct* second)
@@ -212,10 +236,7 @@ Boolean CBaseCompareFolder::TakeNextItems(CListStructs& list, CompFolderStruct* 
 
 Boolean CBaseCompareFolder::NotEqualItems(const CompFolderStruct* a, const CompFolderStruct* b)
 {
-    const Boolean anyLongName = GetLongName(a) != a->name || GetLongName(b) != b->name;
-    if (!anyLongName && a->recordLength != b->recordLength)
-        return true;
-    return CompareItems(a, b) != 0;
+    return !SameName(GetDiskName(a), GetDiskName(b));
 }
 
 Boolean CBaseCompareFolder::NotEqualDates(UInt32 a, UInt32 b)

@@ -3,7 +3,9 @@
 // A level of the source (side 0) and of the destination (side 1) is read into ONE
 // sorted list of CompFolderStruct records in which namesakes lie next to each other,
 // the source's first; a consumer takes records from the front and pairs a record
-// with the next one when NotEqualItems says they are namesakes.
+// with the next one when NotEqualItems says they are namesakes. Namesakes have the
+// same name on disk, byte for byte: names that differ only in case or normal form
+// are two items wherever the file system keeps them apart.
 
 #include <memory>
 #include <vector>
@@ -13,13 +15,15 @@
 
 class CListStructs;
 
-// One listed item. Lives only in memory, in host byte order, stored as bytes in a
-// CListStructs whose records carry their own length in the first byte; the fields
-// follow one another without gaps and `longName`, when present, follows `name`.
+// One listed item. Lives only in memory, in host byte order except its length, which
+// the list reads big-endian; stored as bytes in a CListStructs whose records carry
+// their own length in the first two bytes. The fields follow one another without
+// gaps; `name` is followed by the long name and then the name on disk, each a Pascal
+// string, empty when it is the same as `name`.
 #pragma pack(push, 1)
 struct CompFolderStruct {
-    UInt8 recordLength; // 27 + name, or 28 + name + long name
-    UInt8 side;         // 0 source, 1 destination
+    UInt8 recordLength[2]; // every byte of the record, names included
+    UInt8 side;            // 0 source, 1 destination
     UInt16 flags;
     SInt16 vRefNum;
     SInt32 parentID;
@@ -27,10 +31,11 @@ struct CompFolderStruct {
     UInt32 sizeKB;
     UInt32 creator;
     UInt32 fileType;
-    Str255 name;
+    Str255 name; // reaches the item
+    UInt8 moreNames[512];
 };
 #pragma pack(pop)
-static_assert(sizeof(CompFolderStruct) == 282);
+static_assert(sizeof(CompFolderStruct) == 795);
 
 enum : UInt16 {
     kCompAlias = 0x0001,
@@ -56,7 +61,11 @@ public:
     static CListStructs* GetOneLevelList(CBaseCompareFolder* owner, SInt16 vRefNum1, SInt32 dirID1, SInt16 vRefNum2,
                                          SInt32 dirID2, SInt16 excludeMask);
     static ConstStringPtr GetLongName(const CompFolderStruct* record);
-    // 0 when the names match, else the order of the long names.
+    // The name as the file system keeps it, byte for byte: what namesakes share.
+    static ConstStringPtr GetDiskName(const CompFolderStruct* record);
+    static UInt16 GetRecordLength(const CompFolderStruct* record);
+    // 0 when the names on disk are the same, else their order: case folded first, for
+    // the eye, then byte by byte, so that names alike but for case stay two.
     static int CompareItems(const CompFolderStruct* a, const CompFolderStruct* b);
     // True when the two records are NOT namesakes.
     static Boolean NotEqualItems(const CompFolderStruct* a, const CompFolderStruct* b);

@@ -28,9 +28,11 @@ CListStructs* CScanFolder::GetOneLevelList(SInt16 vRefNum, SInt32 dirID, long ex
         UInt8 record[256] = {};
         Str255 longName{};
         UFile::GetFileLongName(vRefNum, dirID, catalogName, longName);
-        // A name too long for the record is kept as its catalog name, which reaches
-        // the item as well: no record is ever truncated.
-        ConstStr255Param name = longName[0] <= kLongestName ? longName : catalogName;
+        // A name too long for the record, or a long name that leads elsewhere (the same
+        // text in another form), is kept as its catalog name, which reaches the item.
+        const Boolean longNameFits = longName[0] <= kLongestName;
+        ConstStr255Param name =
+            longNameFits && UFile::LongNameReaches(vRefNum, dirID, catalogName, longName) ? longName : catalogName;
         const Boolean folder = (pb.hFileInfo.ioFlAttrib & kioFlAttribDirMask) != 0;
         const UInt16 finderFlags = folder ? pb.dirInfo.ioDrUsrWds.frFlags : pb.hFileInfo.ioFlFndrInfo.fdFlags;
         UInt8 flags = folder ? kScanFolder : 0;

@@ -9,7 +9,10 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <optional>
+#include <string>
 
+#include "platform/MacNames.h"
 #include "platform/MacRoman.h"
 #include "platform/TextEncodings.h"
 #include "toolkit/CStr255.h"
@@ -61,22 +64,6 @@ OSErr ConvertFrom(TextEncoding encoding, ConstStr255Param text, HFSUniStr255* ou
         DisposeTextToUnicodeInfo(&info);
     }
     return err;
-}
-
-// The item's FSSpec name and its own name as `name` gives it, short or long.
-OSErr FindByLongName(short vol, long dir, ConstStr255Param name, FSSpec* out)
-{
-    for (long index = 1;; ++index) {
-        CInfoPBRec pb;
-        Str255 catalogName{};
-        if (IndexedInfo(vol, dir, index, &pb, catalogName) != noErr)
-            break;
-        Str255 longName{};
-        GetFileLongName(vol, dir, catalogName, longName);
-        if (CStr255::EqualPStrings(longName, name))
-            return MakeFileSpec(vol, dir, catalogName, out);
-    }
-    return fnfErr;
 }
 
 // Owner calls take catalog names: a longer name is first resolved to its short form.
@@ -138,8 +125,10 @@ OSErr MakeFileSpec(short vol, long dir, ConstStr255Param name, FSSpec* out)
         OSErr err = ConvertStr255ToUnicode(name, &unicode);
         if (!err)
             err = MakeFileSpecFromUnicode(vol, dir, &unicode, out);
+        // The Unicode lookup is exact; a long name in Mac Japanese, which does not read
+        // as Mac Roman, is the catalog's to resolve by the text it was made from.
         if (err && !IsASCII(name))
-            err = FindByLongName(vol, dir, name, out);
+            err = FSMakeFSSpec(vol, SInt32(dir), name, out);
         return err;
     }
     OSErr err = FSMakeFSSpec(vol, SInt32(dir), name, out);
@@ -185,6 +174,33 @@ OSErr GetFileLongName(short vol, long dir, ConstStr255Param name, StringPtr long
     if (!err)
         CStr255::CopyPString(converted, longName);
     return err;
+}
+
+Boolean LongNameReaches(short vol, long dir, ConstStr255Param catalogName, ConstStr255Param longName)
+{
+    FSSpec spec{};
+    return CStr255::EqualPStrings(longName, catalogName) ||
+           (MakeFileSpec(vol, dir, longName, &spec) == noErr && CStr255::EqualPStrings(spec.name, catalogName));
+}
+
+OSErr GetFileDiskName(short vol, long dir, ConstStr255Param name, StringPtr diskName)
+{
+    std::optional<std::string> bytes;
+    if (name[0] < 32 && IsASCII(name) && !std::memchr(name + 1, '#', name[0])) {
+        // A short ASCII name that is no short form reaches only the item of exactly the
+        // bytes it reads as: no lookup needed to know them.
+        bytes = MacNames::DiskFromUnicode(MacNames::UnicodeFromMacRoman(MacNames::FromPascal(name)));
+    } else {
+        HFSUniStr255 unicode{};
+        if (const OSErr err = GetMacOSXInfos(vol, dir, name, nullptr, &unicode, kFSCatInfoNone))
+            return err;
+        bytes = MacNames::DiskFromUnicode(
+            std::u16string_view(reinterpret_cast<const char16_t*>(unicode.unicode), unicode.length));
+    }
+    if (!bytes || bytes->size() > 255)
+        return bdNamErr;
+    MacNames::ToPascal(*bytes, diskName);
+    return noErr;
 }
 
 OSErr ConvertUnicodeToStr255(const HFSUniStr255* unicode, StringPtr out)
@@ -439,12 +455,11 @@ OSErr SetMacOSXInfos(const FSSpec* spec, const FSCatalogInfo* info, const HFSUni
     FSRef newRef;
     OSErr renameErr = FSRenameUnicode(&ref, newName->length, newName->unicode, hint, &newRef);
     if (renameErr == dupFNErr) {
-        // Another item holds the new name: it goes, unless it is this item itself.
-        Str255 pascal{};
+        // Another item holds exactly the new name: it goes, unless it is this item
+        // itself. One whose name only folds to it (where the volume folds names) stays.
         FSSpec holder{};
         FSSpec self{};
-        if (ConvertUnicodeToStr255(newName, pascal) == noErr &&
-            MakeFileSpec(spec->vRefNum, spec->parID, pascal, &holder) == noErr &&
+        if (MakeFileSpecFromUnicode(spec->vRefNum, spec->parID, newName, &holder) == noErr &&
             ConvertFSRefToFSSpec(&ref, &self) == noErr && !CStr255::EqualPStrings(holder.name, self.name)) {
             CFileObject::Delete(&holder);
             renameErr = FSRenameUnicode(&ref, newName->length, newName->unicode, hint, &newRef);

@@ -36,6 +36,13 @@ constexpr FSCatalogInfoBitmap kCopiedInfoWithPrivileges = 0x307E1;
 OSErr MakeFileSpec(short vol, long dir, ConstStr255Param name, FSSpec* out);
 OSErr MakeFileSpecFromUnicode(short vol, long dir, const HFSUniStr255* name, FSSpec* out);
 OSErr GetFileLongName(short vol, long dir, ConstStr255Param name, StringPtr longName);
+// Whether `longName` leads to the item whose catalog name in folder `dir` is
+// `catalogName`: not where it is the same text in another form, or a twin's name.
+Boolean LongNameReaches(short vol, long dir, ConstStr255Param catalogName, ConstStr255Param longName);
+// The item's name as its file system keeps it, byte for byte: not text to show, but
+// what tells two items apart (a long name may stand for two, in two normal forms).
+// A short ASCII name that is no short form is read without looking the item up.
+OSErr GetFileDiskName(short vol, long dir, ConstStr255Param name, StringPtr diskName);
 OSErr ConvertUnicodeToStr255(const HFSUniStr255* unicode, StringPtr out);
 OSErr ConvertStr255ToUnicode(ConstStr255Param text, HFSUniStr255* out);
 OSErr ConvertFSSpecToFSRef(const FSSpec* spec, FSRef* ref);

@@ -90,9 +90,25 @@ OSErr Catalog::Child(const CatalogItem& folder, SInt32 dirID, const std::string&
     item->path = ChildPath(folder.path, diskName);
     if (!item->Restat())
         return errno == ENOTDIR ? OSErr(dirNFErr) : OSErrFromErrno(errno);
+    if (!HoldsExactName(folder, dirID, diskName))
+        return fnfErr;
     if (item->IsFolder())
         Table(*folder.volume)->IDFor(item->info, item->birth, dirID, diskName);
     return noErr;
+}
+
+// Where names fold, a name reaches the item of another case or form too; only the
+// folder's own names say which one is there. A name is one item only when it is.
+bool Catalog::HoldsExactName(const CatalogItem& folder, SInt32 dirID, const std::string& diskName)
+{
+    if (!folder.volume->foldsNames && !folder.volume->foldingFolders)
+        return true;
+    FolderListing* listing = nullptr;
+    if (Listing(folder, dirID, &listing) != noErr)
+        return !folder.volume->foldsNames;
+    if (!folder.volume->foldsNames && !listing->CaseFolded())
+        return true;
+    return listing->Find(diskName) != nullptr;
 }
 
 OSErr Catalog::Lookup(SInt16 vRefNum, SInt32 dirID, const std::string& macName, CatalogItem* item)
@@ -116,18 +132,11 @@ OSErr Catalog::Lookup(SInt16 vRefNum, SInt32 dirID, const std::string& macName, 
     const bool shortForm = macName.find('#') != std::string::npos;
     if (shortForm && FindByMacName(folder, dirID, macName, item) == noErr)
         return noErr;
-    const std::u16string unicode = MacNames::UnicodeFromMacName(macName);
-    const auto diskName = MacNames::DiskFromUnicode(unicode);
+    // Any other name is exactly the text it stands for, or one of the folder's catalog
+    // names: an item whose name is that text in another normal form (written
+    // decomposed) is reached by its short form only.
+    const auto diskName = MacNames::DiskFromUnicode(MacNames::UnicodeFromMacName(macName));
     OSErr err = diskName ? Child(folder, dirID, *diskName, item) : OSErr(bdNamErr);
-    if (err == fnfErr) {
-        // Names written by macOS arrive decomposed.
-        const auto decomposed = MacNames::DiskFromUnicode(MacNames::NormalizedNFD(unicode));
-        CatalogItem other;
-        if (decomposed && decomposed != diskName && Child(folder, dirID, *decomposed, &other) == noErr) {
-            *item = std::move(other);
-            return noErr;
-        }
-    }
     if ((err == fnfErr || err == bdNamErr) && !shortForm && NeedsListing(macName)) {
         CatalogItem found;
         if (FindByMacName(folder, dirID, macName, &found) == noErr) {
@@ -232,7 +241,7 @@ std::string Catalog::CatalogName(const CatalogItem& item)
             return listing->Named(*entry, NodeIDs(folder, item.parentID)).catalogName;
     }
     const auto longName = MacNames::LongNameFromDisk(item.name);
-    if (longName && longName->size() <= MacNames::kCatalogNameLimit)
+    if (longName && longName->size() <= MacNames::kCatalogNameLimit && MacNames::LeadsBackTo(*longName, item.name))
         return *longName;
     std::string shortForm = MacNames::ShortCatalogName(longName, item.name, NodeID(item));
     if (const auto text = MacNames::UnicodeFromDisk(item.name))

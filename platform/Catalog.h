@@ -40,8 +40,9 @@ public:
 
     // The folder `dirID` itself (2: the volume's root); dirNFErr when it is gone.
     OSErr Folder(SInt16 vRefNum, SInt32 dirID, CatalogItem* item);
-    // The item of folder `dirID` named `macName`: its catalog name, long name or short
-    // form; an empty name is the folder itself, and (vol, 1, volume name) the root.
+    // The item of folder `dirID` named `macName`: its catalog name, or a long name that
+    // leads back to exactly its name on disk; an empty name is the folder itself, and
+    // (vol, 1, volume name) the root.
     // fnfErr when it does not exist, with `item` holding the name it would have.
     OSErr Lookup(SInt16 vRefNum, SInt32 dirID, const std::string& macName, CatalogItem* item);
     // The item of folder `dirID` whose bytes on disk are `diskName`.
@@ -72,6 +73,7 @@ private:
     DirectoryTable* Table(const VolumeEntry& volume);
     OSErr Listing(const CatalogItem& folder, SInt32 dirID, FolderListing** listing);
     OSErr Child(const CatalogItem& folder, SInt32 dirID, const std::string& diskName, CatalogItem* item);
+    bool HoldsExactName(const CatalogItem& folder, SInt32 dirID, const std::string& diskName);
     OSErr FindByMacName(const CatalogItem& folder, SInt32 dirID, const std::string& macName, CatalogItem* item);
     FolderListing::NodeIDFunction NodeIDs(const CatalogItem& folder, SInt32 dirID);
     void Changed(const ListingCache::Key& key, int delta, const std::function<void(FolderListing&)>& edit);

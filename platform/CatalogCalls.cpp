@@ -299,17 +299,9 @@ OSErr FSMakeFSRefUnicode(const FSRef* parent, UniCharCount nameLength, const Uni
     std::string diskName;
     if (OSErr err = FolderFromRef(parent, &folder, &dirID); err || (err = DiskName(nameLength, name, &diskName)))
         return err;
+    // Exactly this name: the same text in another form is another item.
     CatalogItem item;
-    OSErr err = TheCatalog().LookupDisk(folder.volume->vRefNum, dirID, diskName, &item);
-    if (err == fnfErr) {
-        // The same text composed or decomposed names the same item.
-        const std::u16string text(reinterpret_cast<const char16_t*>(name), nameLength);
-        for (const auto& form : {MacNames::NormalizedNFC(text), MacNames::NormalizedNFD(text)}) {
-            const auto bytes = MacNames::DiskFromUnicode(form);
-            if (err == fnfErr && bytes && *bytes != diskName)
-                err = TheCatalog().LookupDisk(folder.volume->vRefNum, dirID, *bytes, &item);
-        }
-    }
+    const OSErr err = TheCatalog().LookupDisk(folder.volume->vRefNum, dirID, diskName, &item);
     if (!err)
         MakeRef(item, newRef);
     return err;

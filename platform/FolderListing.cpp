@@ -1,6 +1,8 @@
 #include "platform/FolderListing.h"
 
 #include <dirent.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -55,6 +57,9 @@ OSErr FolderListing::Read(const std::string& path, bool empty, std::unique_ptr<F
         return OSErrFromErrno(error);
     }
     listing->mStamp = StampOf(info);
+    // Most file systems have no such flags: no answer is no folding.
+    int flags = 0;
+    listing->mCaseFolded = ioctl(dirfd(folder), FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_CASEFOLD_FL);
     errno = 0;
     while (!empty) {
         errno = 0;
@@ -129,26 +134,21 @@ void FolderListing::BuildNames(const NodeIDFunction& nodeID)
         return;
     mNamed = true;
     mNodeID = nodeID;
-    for (Entry& entry : mEntries) {
-        if (!entry.removed) {
-            entry.longName = MacNames::LongNameFromDisk(entry.name);
-            if (entry.longName)
-                ++mLongNameCount[*entry.longName];
-        }
-    }
     for (std::size_t i = 0; i < mEntries.size(); ++i) {
         if (!mEntries[i].removed)
-            NameEntry(i);
+            NameNewEntry(i);
     }
 }
 
-// Two names that differ on disk but share a long name (NFC and NFD twins) both
-// take the short form, so neither name leads to the other item.
+// A long name is an entry's catalog name only when it leads back to the entry's own
+// bytes. A name in another normal form (written decomposed) takes the short form, so
+// its catalog name stays its own whatever else the folder comes to hold, and neither
+// of two twins is reached by the other's name.
 void FolderListing::NameEntry(std::size_t position)
 {
     Entry& entry = mEntries[position];
-    const bool unique = entry.longName && mLongNameCount[*entry.longName] == 1;
-    if (unique && entry.longName->size() <= MacNames::kCatalogNameLimit)
+    const bool exact = entry.longName && MacNames::LeadsBackTo(*entry.longName, entry.name);
+    if (exact && entry.longName->size() <= MacNames::kCatalogNameLimit)
         entry.catalogName = *entry.longName;
     else
         entry.catalogName = MacNames::ShortCatalogName(entry.longName, entry.name, mNodeID(entry));
@@ -159,8 +159,6 @@ void FolderListing::NameEntry(std::size_t position)
         entry.catalogName += "~" + std::to_string(variant);
     }
     mByMacName.emplace(entry.catalogName, position);
-    if (unique)
-        mByMacName.emplace(*entry.longName, position);
     if (entry.catalogName != entry.longName) {
         if (const auto text = MacNames::UnicodeFromDisk(entry.name))
             MacNames::RememberMadeName(entry.catalogName, *text);
@@ -169,10 +167,7 @@ void FolderListing::NameEntry(std::size_t position)
 
 void FolderListing::NameNewEntry(std::size_t position)
 {
-    Entry& entry = mEntries[position];
-    entry.longName = MacNames::LongNameFromDisk(entry.name);
-    if (entry.longName)
-        ++mLongNameCount[*entry.longName];
+    mEntries[position].longName = MacNames::LongNameFromDisk(mEntries[position].name);
     NameEntry(position);
 }
 
@@ -227,16 +222,11 @@ void FolderListing::Rename(const std::string& from, const std::string& to)
 
 void FolderListing::ForgetMacNames(std::size_t position)
 {
-    const Entry& entry = mEntries[position];
     if (!mNamed)
         return;
-    for (const std::string* name : {&entry.catalogName, entry.longName ? &*entry.longName : nullptr}) {
-        const auto it = name ? mByMacName.find(*name) : mByMacName.end();
-        if (it != mByMacName.end() && it->second == position)
-            mByMacName.erase(it);
-    }
-    if (entry.longName)
-        --mLongNameCount[*entry.longName];
+    const auto it = mByMacName.find(mEntries[position].catalogName);
+    if (it != mByMacName.end() && it->second == position)
+        mByMacName.erase(it);
 }
 
 void FolderListing::Compact()
@@ -254,7 +244,6 @@ void FolderListing::Compact()
     if (mNamed) {
         mNamed = false;
         mByMacName.clear();
-        mLongNameCount.clear();
         BuildNames(mNodeID);
     }
 }

@@ -50,12 +50,14 @@ public:
     static OSErr Read(const std::string& path, bool empty, std::unique_ptr<FolderListing>* out);
 
     Stamp& FolderStamp() { return mStamp; }
+    // Whether the folder is marked case-folding (chattr +F).
+    bool CaseFolded() const { return mCaseFolded; }
     std::size_t Count() const { return mEntries.size() - mRemoved; }
 
     // Entry `index` (1-based) among those present; null past the end.
     const Entry* At(std::size_t index);
     const Entry* Find(const std::string& diskName) const;
-    // The entry whose catalog or long name is `macName`.
+    // The entry whose catalog name is `macName`.
     const Entry* FindMacName(const std::string& macName, const NodeIDFunction& nodeID);
     // `entry` with its long and catalog names filled in.
     const Entry& Named(const Entry& entry, const NodeIDFunction& nodeID);
@@ -72,6 +74,7 @@ private:
     void Compact();
 
     Stamp mStamp;
+    bool mCaseFolded = false;
     std::vector<Entry> mEntries;
     std::size_t mRemoved = 0;
     std::unordered_map<std::string, std::size_t> mByName;
@@ -79,7 +82,6 @@ private:
     bool mNamed = false;
     NodeIDFunction mNodeID;
     std::unordered_map<std::string, std::size_t> mByMacName;
-    std::unordered_map<std::string, std::size_t> mLongNameCount;
     // The last index read and its place: the number of entries present before
     // mCursorPosition is mCursorIndex - 1.
     std::size_t mCursorIndex = 1;

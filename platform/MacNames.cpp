@@ -207,12 +207,6 @@ std::u16string NormalizedNFC(std::u16string_view text)
     return Normalized(unorm2_getNFCInstance(&status), text);
 }
 
-std::u16string NormalizedNFD(std::u16string_view text)
-{
-    UErrorCode status = U_ZERO_ERROR;
-    return Normalized(unorm2_getNFDInstance(&status), text);
-}
-
 std::optional<std::string> LongNameFromUnicode(std::u16string_view text, std::size_t limit)
 {
     const auto utf8 = Utf8FromUtf16(NormalizedNFC(text));
@@ -294,6 +288,11 @@ std::optional<std::string> LongNameFromDisk(std::string_view bytes)
 {
     const auto unicode = UnicodeFromDisk(bytes);
     return unicode ? LongNameFromUnicode(*unicode) : std::nullopt;
+}
+
+bool LeadsBackTo(const std::string& name, std::string_view bytes)
+{
+    return DiskFromUnicode(UnicodeFromMacName(name)) == bytes;
 }
 
 std::string ShortCatalogName(const std::optional<std::string>& longName, std::string_view bytes, UInt32 nodeID)

@@ -4,8 +4,8 @@
 // with ":" shown as "/" (a "/" of a Unicode name is stored as ":"). Its long name is
 // the Unicode name, normalised to NFC, in Mac Roman, else in Mac Japanese (CP932 with
 // the single bytes where Mac Japanese differs mapped by hand). Its catalog name is the
-// long name when it fits in 31 bytes, else a short form: a prefix, "#", the node ID
-// in hex and the extension.
+// long name when that fits in 31 bytes and leads back to the name's own bytes, else a
+// short form: a prefix, "#", the node ID in hex and the extension.
 
 #include <optional>
 #include <string>
@@ -28,7 +28,6 @@ std::optional<std::u16string> UnicodeFromDisk(std::string_view bytes);
 std::optional<std::string> DiskFromUnicode(std::u16string_view name);
 
 std::u16string NormalizedNFC(std::u16string_view text);
-std::u16string NormalizedNFD(std::u16string_view text);
 
 // `text` in Mac Roman, else Mac Japanese; none when neither holds every character
 // or the result is longer than `limit` bytes.
@@ -54,6 +53,9 @@ std::u16string UnicodeFromMacJapanese(std::string_view text, bool* usedFallbacks
 
 // The long name of on-disk `bytes`, none when it has none.
 std::optional<std::string> LongNameFromDisk(std::string_view bytes);
+// Whether the Mac name `name` leads back to exactly the on-disk `bytes`: a long name
+// made from the same text in another normal form leads to another name.
+bool LeadsBackTo(const std::string& name, std::string_view bytes);
 
 // The short catalog form for an item whose long name is `longName` (none when it has
 // none) and whose on-disk name is `bytes`.

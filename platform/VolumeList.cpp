@@ -19,6 +19,14 @@ namespace {
 
 const std::set<std::string> kServerTypes = {"nfs", "nfs4", "cifs", "smb3", "fuse.sshfs"};
 const std::set<std::string> kOwnerlessTypes = {"vfat", "exfat", "ntfs", "ntfs3", "fuseblk", "iso9660", "msdos"};
+const std::set<std::string> kFoldingTypes = {"vfat", "exfat", "msdos", "cifs", "smb3"};
+const std::set<std::string> kCasefoldTypes = {"ext4", "f2fs"};
+
+// Whether the kernel can make folders of this file system type case-folding.
+bool KernelFoldsFolders(const std::string& type)
+{
+    return kCasefoldTypes.contains(type) && access(("/sys/fs/" + type + "/features/casefold").c_str(), F_OK) == 0;
+}
 
 bool HoldsData(const std::string& target, const std::string& source, const std::string& type)
 {
@@ -113,6 +121,8 @@ void VolumeList::Refresh()
             entry.ignoresOwnership = kOwnerlessTypes.contains(entry.fsType) ||
                                      (!entry.fsType.starts_with("fuse") &&
                                       (HasOption(fsOptions, "uid") || HasOption(fsOptions, "gid")));
+            entry.foldsNames = kFoldingTypes.contains(entry.fsType);
+            entry.foldingFolders = KernelFoldsFolders(entry.fsType);
             if (entry.mountPoint == "/")
                 found.insert(found.begin(), std::move(entry));
             else

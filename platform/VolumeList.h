@@ -23,6 +23,10 @@ struct VolumeEntry {
     bool readOnly = false;
     bool hardwareLock = false;
     bool ignoresOwnership = false;
+    // Names that differ only in case or form reach one item: everywhere (vfat, exfat,
+    // SMB), or in the folders marked case-folding (ext4, f2fs, where the kernel can).
+    bool foldsNames = false;
+    bool foldingFolders = false;
 };
 
 class VolumeList {

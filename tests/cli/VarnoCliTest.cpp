@@ -23,6 +23,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -507,6 +508,29 @@ TEST(VarnoCliTest, CompareShowsTheAskedDifferencesAsAnOutline)
     const ProcessResult itself = Cli({"compare", first.string(), first.string()});
     const std::string shown = FromLegend(itself.output);
     EXPECT_EQ(shown.substr(shown.find('\n') + 1), "0 differences\n");
+}
+
+TEST(VarnoCliTest, CompareNamesEachTwinByItsOwnName)
+{
+    LoopVolume volume(UniqueLabel());
+    const fs::path first = volume / "first";
+    const fs::path second = volume / "second";
+    for (const auto& [name, one, other] : {std::tuple{"A.h", "1", "333"}, std::tuple{"a.h", "22", "22"}}) {
+        Write(first / name, one);
+        Write(second / name, other);
+        fs::last_write_time(second / name, fs::last_write_time(first / name));
+    }
+    Write(first / "Sub/x", "s");
+    Write(second / "sub/x", "s");
+    const ProcessResult result = Cli({"compare", first.string(), second.string(), "--sizes"});
+    EXPECT_EQ(result.exitStatus, kFinished) << Output(result);
+    const std::string shown = FromLegend(result.output);
+    EXPECT_EQ(shown.substr(shown.find('\n') + 1), "s   A.h\n"
+                                                  "  < Sub/\n"
+                                                  "  <   x\n"
+                                                  ">   sub/\n"
+                                                  ">     x\n"
+                                                  "5 differences\n");
 }
 
 // A report file of a run with one failure three levels down and a trailing folder.

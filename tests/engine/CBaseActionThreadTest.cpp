@@ -62,7 +62,6 @@ TEST(CBaseActionThreadTest, FileTextShowsTheNameAndSize)
         CompFolderStruct record{};
         PString name(c.name);
         std::memcpy(record.name, name.bytes, c.name.size() + 1);
-        record.recordLength = UInt8(27 + c.name.size());
         record.sizeKB = c.sizeKB;
         thread->DisplayFile(&record);
         EXPECT_EQ(Text(thread->mFileText), c.expected) << c.name;

@@ -56,35 +56,85 @@ protected:
     }
 };
 
-TEST_F(CBaseCompareFolderTest, NamesakesLieTogetherAndPairAcrossCase)
+std::string DiskName(const CompFolderStruct& record)
 {
-    for (const char* name : {"x", "y"})
-        WriteText(*this / "source" / name, "s");
-    for (const char* name : {"Y", "z"})
-        WriteText(*this / "dest" / name, "d");
-    const List list = Listing();
-    const std::vector<std::pair<std::string, int>> expected = {{"x", 0}, {"y", 0}, {"Y", 1}, {"z", 1}};
-    EXPECT_EQ(Order(*list), expected);
+    return Text(CBaseCompareFolder::GetDiskName(&record));
+}
 
-    // The pairing every consumer does: first against next.
-    std::vector<std::string> pairs;
-    std::vector<std::string> alone;
-    while (list->GetCount() > 0) {
-        CompFolderStruct first{};
-        CompFolderStruct next{};
-        list->GetNthStruct(1, &first, sizeof first);
-        list->RemoveNthStruct(1);
-        if (list->GetCount() > 0)
-            list->GetNthStruct(1, &next, sizeof next);
-        if (CBaseCompareFolder::NotEqualItems(&first, &next)) {
-            alone.push_back(LongName(first));
-        } else {
-            pairs.push_back(LongName(first) + "/" + LongName(next));
-            list->RemoveNthStruct(1);
+// The bytes on disk of the item that `name` reaches in folder `dirID`.
+std::string Reached(SInt16 vRefNum, SInt32 dirID, ConstStr255Param name)
+{
+    FSSpec spec{};
+    FSRef ref{};
+    if (UFile::MakeFileSpec(vRefNum, dirID, name, &spec) != noErr || FSpMakeFSRef(&spec, &ref) != noErr)
+        return "(nothing)";
+    return std::string(ref.name, ref.nameLength);
+}
+
+const std::string kComposed = "caf\xC3\xA9";
+const std::string kDecomposed = "cafe\xCC\x81";
+const std::string kLongest(240, 'l');
+
+TEST_F(CBaseCompareFolderTest, NamesakesHaveTheSameNameOnDiskByteForByte)
+{
+    // The walk in list order: a pair by its name, a lone record with "<" (source) or ">".
+    struct Case {
+        const char* label;
+        std::vector<std::string> source;
+        std::vector<std::string> dest;
+        std::vector<std::string> walk;
+    };
+    const Case cases[] = {
+        {"another case is another name", {"x", "y"}, {"Y", "z"}, {"<x", ">Y", "<y", ">z"}},
+        {"case twins on both sides", {"A.h", "a.h"}, {"a.h", "A.h"}, {"A.h", "a.h"}},
+        {"one twin copied", {"xt_CONNMARK.h", "xt_connmark.h"}, {"xt_connmark.h"}, {"<xt_CONNMARK.h", "xt_connmark.h"}},
+        {"the other twin copied", {"xt_CONNMARK.h", "xt_connmark.h"}, {"xt_CONNMARK.h"}, {"xt_CONNMARK.h", "<xt_connmark.h"}},
+        {"composed and decomposed", {kComposed, kDecomposed}, {kDecomposed}, {kDecomposed, "<" + kComposed}},
+        {"decomposed only at the destination", {kComposed}, {kDecomposed}, {">" + kDecomposed, "<" + kComposed}},
+        {"names without a short Mac form", {"bad\xFF", "\xF0\x9F\x98\x80smile", kLongest}, {kLongest, "bad\xFF", "\xF0\x9F\x98\x80smile"},
+         {"bad\xFF", kLongest, "\xF0\x9F\x98\x80smile"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        for (const char* folder : {"source", "dest"}) {
+            std::filesystem::remove_all(*this / folder);
+            std::filesystem::create_directories(*this / folder);
         }
+        for (const std::string& name : c.source)
+            WriteText(*this / "source" / name, "source " + name);
+        for (const std::string& name : c.dest)
+            WriteText(*this / "dest" / name, "dest " + name);
+        mSourceID = FolderID(*this / "source");
+        mDestID = FolderID(*this / "dest");
+        const List list = Listing();
+
+        // The list's order is the pairing's: names strictly ascending, a name's source record first.
+        const std::vector<CompFolderStruct> records = Records(*list);
+        for (std::size_t i = 1; i < records.size(); ++i) {
+            const int order = CBaseCompareFolder::CompareItems(&records[i - 1], &records[i]);
+            EXPECT_TRUE(order < 0 || (order == 0 && records[i - 1].side < records[i].side))
+                << DiskName(records[i - 1]) << " before " << DiskName(records[i]);
+        }
+        // Each record's name reaches its own item, twins included.
+        for (const CompFolderStruct& record : records) {
+            EXPECT_EQ(Reached(mVRefNum, record.side == 0 ? mSourceID : mDestID, record.name), DiskName(record))
+                << Text(record.name);
+        }
+
+        std::vector<std::string> walk;
+        while (list->GetCount() > 0) {
+            CompFolderStruct first{};
+            CompFolderStruct second{};
+            if (CBaseCompareFolder::TakeNextItems(*list, &first, &second)) {
+                EXPECT_EQ(first.side, 0);
+                EXPECT_EQ(DiskName(first), DiskName(second));
+                walk.push_back(DiskName(first));
+            } else {
+                walk.push_back((first.side == 0 ? "<" : ">") + DiskName(first));
+            }
+        }
+        EXPECT_EQ(walk, c.walk);
     }
-    EXPECT_EQ(pairs, std::vector<std::string>{"y/Y"});
-    EXPECT_EQ(alone, (std::vector<std::string>{"x", "z"}));
 }
 
 TEST_F(CBaseCompareFolderTest, SourceRecordComesFirstWhateverTheDates)
@@ -174,22 +224,16 @@ TEST_F(CBaseCompareFolderTest, MasksDropWhatTheyName)
     EXPECT_EQ(std::ranges::count(rootNames(kCompSystem), "Volumes"), 0);
 }
 
-TEST_F(CBaseCompareFolderTest, NameOverTheRecordLimitReachesItsItemWhole)
+TEST_F(CBaseCompareFolderTest, LongNamesAreKeptWholeAndReachTheirItem)
 {
-    const std::string longest(240, 'l');
-    WriteText(*this / "source" / longest, "long");
-    WriteText(*this / "source" / std::string(40, 'm'), "forty");
+    for (const std::string& name : {kLongest, std::string(40, 'm')})
+        WriteText(*this / "source" / name, name);
     const auto records = Records(*Listing());
     ASSERT_EQ(records.size(), 2u);
-    for (const CompFolderStruct& record : records) {
-        EXPECT_LE(record.recordLength, 255);
-        FSSpec spec{};
-        EXPECT_EQ(UFile::MakeFileSpec(mVRefNum, mSourceID, record.name, &spec), noErr) << Text(record.name);
-        HFSUniStr255 unicode{};
-        EXPECT_EQ(UFile::GetMacOSXInfos(&spec, nullptr, &unicode, kFSCatInfoNone), noErr);
-        EXPECT_TRUE(unicode.length == 240 || unicode.length == 40) << Text(record.name);
-    }
+    EXPECT_EQ(LongName(records[0]), kLongest);
     EXPECT_EQ(LongName(records[1]), std::string(40, 'm'));
+    for (const CompFolderStruct& record : records)
+        EXPECT_EQ(Reached(mVRefNum, mSourceID, record.name), LongName(record));
 }
 
 } // namespace

@@ -10,12 +10,14 @@
 #include <optional>
 #include <utility>
 
+#include "engine/CBaseCompareFolder.h"
 #include "engine/CBaseThread.h"
 #include "engine/CCopyFileThread.h"
 #include "filesystem/UFile.h"
 #include "tests/engine/StoppingWalker.h"
 #include "tests/engine/TwoFoldersTest.h"
 #include "tests/filesystem/FileObjectTestSupport.h"
+#include "toolkit/CListStructs.h"
 
 using namespace filestest;
 using namespace fileobjecttest;
@@ -199,11 +201,17 @@ TEST_F(CCopyFileThreadTest, LongNamesArriveWhole)
     const std::string names[] = {std::string(40, 'n'), "Ελληνικά και πολύ μακρύ όνομα αρχείου.txt", "中文名字"};
     for (const std::string& name : names) {
         WriteText(Source(name), name);
-        // The action gets the name the listing gives: the long name, or the catalog name.
-        FSSpec spec = SpecOf(Source(name));
-        Str255 longName{};
-        UFile::GetFileLongName(mVRefNum, mSourceID, spec.name, longName);
-        const auto action = Copy(Text(longName));
+        // The action gets the name the listing gives: the long name where that leads to
+        // the item, else the catalog name.
+        const std::unique_ptr<CListStructs> listing(
+            CBaseCompareFolder::GetOneLevelList(nullptr, mVRefNum, mSourceID, 0, 0, 0));
+        std::string listed;
+        for (long i = 1; i <= listing->GetCount(); ++i) {
+            const auto* record = reinterpret_cast<const CompFolderStruct*>(listing->GetNthStructPtr(i));
+            if (Text(CBaseCompareFolder::GetDiskName(record)) == name)
+                listed = Text(record->name);
+        }
+        const auto action = Copy(listed);
         EXPECT_EQ(action->mError, noErr) << name;
         EXPECT_EQ(testsupport::ReadFile(Dest(name)), name) << name;
     }

@@ -6,6 +6,7 @@
 
 #include <fstream>
 
+#include "platform/MacNames.h"
 #include "tests/platform/FilesTestSupport.h"
 
 using filestest::PString;
@@ -139,15 +140,38 @@ TEST_F(UFileTest, MakeFileExecutableAddsOnlyMissingBits)
     }
 }
 
-TEST_F(UFileTest, RenameOntoAnotherItemsNameDeletesThatItem)
+TEST_F(UFileTest, RenameOntoAnotherItemsNameDeletesThatItemAndNoTwin)
 {
-    MakeFile("old", "source");
-    MakeFile("new", "victim");
-    HFSUniStr255 newName{};
-    ASSERT_EQ(UFile::ConvertStr255ToUnicode(PString("new"), &newName), noErr);
-    EXPECT_EQ(UFile::SetMacOSXInfos(mVRefNum, fsRtDirID, PString("old"), nullptr, &newName, kFSCatInfoNone), noErr);
-    EXPECT_FALSE(std::filesystem::exists(*this / "old"));
-    EXPECT_EQ(testsupport::ReadFile(*this / "new"), "source");
+    struct Case {
+        std::string target;
+        std::string twin; // differs from the target only in case or form; empty: none
+    };
+    const Case cases[] = {
+        {"new", ""},
+        {"new", "NEW"},
+        {"cafe\xCC\x81", "caf\xC3\xA9"},
+        {"caf\xC3\xA9", "cafe\xCC\x81"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        for (const auto& entry : std::filesystem::directory_iterator(Volume().MountPoint())) {
+            if (entry.path().filename() != "lost+found")
+                std::filesystem::remove(entry.path());
+        }
+        MakeFile("old", "source");
+        MakeFile(c.target, "replaced");
+        if (!c.twin.empty())
+            MakeFile(c.twin, "twin");
+        const std::u16string unicode = MacNames::UnicodeFromDisk(c.target).value();
+        HFSUniStr255 newName{UInt16(unicode.size()), {}};
+        std::copy(unicode.begin(), unicode.end(), newName.unicode);
+        EXPECT_EQ(UFile::SetMacOSXInfos(mVRefNum, fsRtDirID, PString("old"), nullptr, &newName, kFSCatInfoNone), noErr);
+        EXPECT_FALSE(std::filesystem::exists(*this / "old"));
+        EXPECT_EQ(testsupport::ReadFile(*this / c.target), "source");
+        if (!c.twin.empty()) {
+            EXPECT_EQ(testsupport::ReadFile(*this / c.twin), "twin");
+        }
+    }
 }
 
 TEST_F(UFileTest, RenameOntoItsOwnNameDeletesNothing)

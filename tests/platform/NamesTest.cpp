@@ -2,6 +2,7 @@
 #include <fstream>
 #include <set>
 
+#include "platform/MacNames.h"
 #include "tests/platform/FilesTestSupport.h"
 
 using namespace filestest;
@@ -13,6 +14,7 @@ struct NameCase {
     std::string onDisk;
     std::optional<std::string> longName; // Mac Roman or Mac Japanese; none when it has none
     bool shortForm;                      // the catalog name is a "#" form
+    bool longNameReaches = true;         // false: the long name is the same text in another form
 };
 
 const std::string k31(31, 'a');
@@ -26,7 +28,7 @@ const NameCase kNameCases[] = {
     {"255 bytes", k255, k255, true},
     {"colon shown as slash", "a:b", "a/b", false},
     {"composed accent", "caf\xC3\xA9", "caf\x8E", false},
-    {"decomposed accent", "cafe\xCC\x81", "caf\x8E", false},
+    {"decomposed accent", "cafe\xCC\x81", "caf\x8E", true, false},
     {"Japanese", "\xE6\x97\xA5\xE6\x9C\xAC", "\x93\xFA\x96\x7B", false},
     {"outside both encodings", "\xF0\x9F\x98\x80smile", std::nullopt, true},
     {"not UTF-8", "bad\xFF", std::nullopt, true},
@@ -52,8 +54,12 @@ TEST_P(NamesTest, EveryFormOfTheNameLeadsBackToTheItem)
     }
 
     std::vector<std::string> macNames = {catalogName};
-    if (c.longName)
+    if (c.longName && c.longNameReaches)
         macNames.push_back(*c.longName);
+    FSSpec other{};
+    if (c.longName && !c.longNameReaches) {
+        EXPECT_EQ(FSMakeFSSpec(mVRefNum, folder, PString(*c.longName), &other), fnfErr);
+    }
     for (const std::string& macName : macNames) {
         FSSpec spec{};
         ASSERT_EQ(FSMakeFSSpec(mVRefNum, folder, PString(macName), &spec), noErr) << macName;
@@ -114,6 +120,84 @@ TEST_F(NameResolutionTest, ComposedAndDecomposedTwinsEachKeepTheirOwnItem)
     std::ofstream(*this / "twins" / "caf\xC3\xA9") << "composed";
     std::ofstream(*this / "twins" / "cafe\xCC\x81") << "decomposed";
     EXPECT_EQ(ReachedContents(*this / "twins", 2), (std::set<std::string>{"composed", "decomposed"}));
+}
+
+TEST_F(NameResolutionTest, UnicodeNamesReachOnlyTheItemOfExactlyThatName)
+{
+    std::filesystem::create_directories(*this / "twins");
+    const std::vector<std::string> names = {"A.h", "a.h", "caf\xC3\xA9", "cafe\xCC\x81"};
+    for (const std::string& name : names)
+        std::ofstream(*this / "twins" / name) << name;
+    std::filesystem::create_directories(*this / "alone");
+    std::ofstream(*this / "alone" / "cafe\xCC\x81") << "decomposed";
+
+    FSRef twins = RefOf(*this / "twins");
+    for (const std::string& name : names) {
+        const auto unicode = MacNames::UnicodeFromDisk(name).value();
+        FSRef found{};
+        ASSERT_EQ(FSMakeFSRefUnicode(&twins, unicode.size(), reinterpret_cast<const UniChar*>(unicode.data()),
+                                     kTextEncodingUnknown, &found),
+                  noErr)
+            << name;
+        EXPECT_EQ(std::string(found.name, found.nameLength), name);
+    }
+    // The composed text does not reach the decomposed name.
+    FSRef alone = RefOf(*this / "alone");
+    const std::u16string composed = u"caf\u00E9";
+    FSRef found{};
+    EXPECT_EQ(FSMakeFSRefUnicode(&alone, composed.size(), reinterpret_cast<const UniChar*>(composed.data()),
+                                 kTextEncodingUnknown, &found),
+              fnfErr);
+}
+
+TEST_F(NameResolutionTest, CatalogNameStaysItsItemsWhenATwinArrives)
+{
+    std::filesystem::create_directories(*this / "folder");
+    std::ofstream(*this / "folder" / "cafe\xCC\x81") << "decomposed";
+    const SInt32 folder = FolderID(*this / "folder");
+    CInfoPBRec pb{};
+    std::string before;
+    ASSERT_EQ(IndexedInfo(mVRefNum, folder, 1, &pb, &before), noErr);
+    // The twin made through the platform, then behind its back.
+    FSRef parent = RefOf(*this / "folder");
+    const std::u16string composed = u"caf\u00E9";
+    FSRef created{};
+    ASSERT_EQ(FSCreateFileUnicode(&parent, composed.size(), reinterpret_cast<const UniChar*>(composed.data()), 0,
+                                  nullptr, &created, nullptr),
+              noErr);
+    std::ofstream(*this / "folder" / "other") << "x";
+    for (SInt16 index = 1; index <= 3; ++index) {
+        std::string name;
+        ASSERT_EQ(IndexedInfo(mVRefNum, folder, index, &pb, &name), noErr);
+        if (name != before)
+            continue;
+        FSSpec spec{};
+        FSRef ref{};
+        ASSERT_EQ(FSMakeFSSpec(mVRefNum, folder, PString(before), &spec), noErr);
+        ASSERT_EQ(FSpMakeFSRef(&spec, &ref), noErr);
+        EXPECT_EQ(std::string(ref.name, ref.nameLength), "cafe\xCC\x81");
+        return;
+    }
+    ADD_FAILURE() << "the decomposed name lost its catalog name " << before;
+}
+
+TEST_F(NameResolutionTest, WhereNamesFoldOnlyTheExactNameIsFound)
+{
+    std::string why;
+    const auto volume = testsupport::LoopVolume::FoldingNames(Label("C"), "inc", &why);
+    if (!volume)
+        GTEST_SKIP() << why;
+    std::ofstream(*volume / "inc/A.h") << "upper";
+    FSRef parent = RefOf(*volume / "inc");
+    const std::u16string other = u"a.h";
+    const auto* name = reinterpret_cast<const UniChar*>(other.data());
+    FSRef found{};
+    EXPECT_EQ(FSMakeFSRefUnicode(&parent, other.size(), name, kTextEncodingUnknown, &found), fnfErr);
+    FSSpec spec{};
+    EXPECT_EQ(FSMakeFSSpec(VolumeOf(*volume), FolderID(*volume / "inc"), PString("a.h"), &spec), fnfErr);
+    EXPECT_EQ(FSCreateFileUnicode(&parent, other.size(), name, 0, nullptr, &found, nullptr), dupFNErr);
+    EXPECT_EQ(testsupport::ReadFile(*volume / "inc/A.h"), "upper");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(*volume / "inc"), {}), 1);
 }
 
 TEST_F(NameResolutionTest, RealNameThatLooksLikeAnotherItemsShortFormKeepsEachItemApart)

@@ -44,6 +44,24 @@ bool LoopVolume::Supported(Kind kind)
     return known.find(wanted + "\n") != std::string::npos;
 }
 
+std::unique_ptr<LoopVolume> LoopVolume::FoldingNames(const std::string& label, const std::string& folder, std::string* why)
+{
+    std::unique_ptr<LoopVolume> volume;
+    if (Supported(Kind::Ext4) && std::filesystem::exists("/sys/fs/ext4/features/casefold")) {
+        volume = std::make_unique<LoopVolume>(label, Kind::Ext4, 16, std::vector<std::string>{"-O", "casefold"});
+        std::filesystem::create_directory(*volume / folder);
+        const ProcessResult folding = RunProcess({"chattr", "+F", (*volume / folder).string()});
+        if (folding.exitStatus != 0)
+            throw std::runtime_error("chattr +F failed: " + folding.output);
+    } else if (Supported(Kind::Vfat)) {
+        volume = std::make_unique<LoopVolume>(label, Kind::Vfat, 16);
+        std::filesystem::create_directory(*volume / folder);
+    } else {
+        *why = "this kernel makes no volume that folds names: neither vfat nor case-folding ext4";
+    }
+    return volume;
+}
+
 LoopVolume::~LoopVolume()
 {
     if (umount2(mMountPoint.c_str(), 0) != 0)

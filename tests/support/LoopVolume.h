@@ -4,6 +4,7 @@
 // image when the object goes, also when a test fails. Needs root.
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,10 @@ public:
 
     // Whether the running kernel mounts file systems of this kind.
     static bool Supported(Kind kind);
+    // A volume holding a folder `folder` that cannot hold two names differing only in
+    // case: a case-folding folder of an ext4 made with `-O casefold`, else a vfat
+    // volume. Null, with the reason in `why`, where the kernel makes neither.
+    static std::unique_ptr<LoopVolume> FoldingNames(const std::string& label, const std::string& folder, std::string* why);
 
     const std::filesystem::path& MountPoint() const { return mMountPoint; }
     std::filesystem::path operator/(const std::string& relative) const { return mMountPoint / relative; }
