@@ -38,11 +38,11 @@ void CDeleteFolder::Fail(OSErr err)
     }
 }
 
-void CDeleteFolder::Stayed(SInt32 depth, Boolean isFolder, ConstStr255Param name)
+void CDeleteFolder::Stayed(std::size_t position, SInt32 depth, Boolean isFolder, ConstStr255Param name)
 {
     StayedItem item{depth, isFolder, {}};
     std::memcpy(item.name, name, name[0] + 1u);
-    mStayed.push_back(item);
+    mStayed.insert(mStayed.begin() + std::ptrdiff_t(position), item);
 }
 
 void CDeleteFolder::ExecuteActionSelf()
@@ -58,35 +58,35 @@ void CDeleteFolder::ExecuteActionSelf()
             Fail(err);
         return;
     }
-    const std::unique_ptr<CListStructs> list(CScanFolder::GetOneLevelList(mSrcVRefNum, SInt32(folderID), 0));
-    while (list->GetCount() > 0) {
+    // One level per open folder, however deep the tree: no recursion to run out of stack.
+    std::vector<Level> levels;
+    levels.push_back(Level{mSrcDirID, SInt32(folderID), {}, List(SInt32(folderID)), 0});
+    CStr255::CopyPString(mName, levels.back().name);
+    while (!levels.empty()) {
+        if (levels.back().content->GetCount() == 0) {
+            FinishFolder(levels);
+            continue;
+        }
+        const SInt32 depth = SInt32(levels.size());
+        const SInt32 parentID = levels.back().folderID;
         UInt8 record[256] = {};
-        list->GetNthStruct(1, record, sizeof record);
-        list->RemoveNthStruct(1);
-        const ConstStringPtr itemName = record + CScanFolder::kNameOffset;
-        if (record[1] == 1) {
-            CDeleteFolder child(mSrcVRefNum, SInt32(folderID), itemName);
-            // Without a counter of the walker's, the child's files count straight into ours.
-            child.ExecuteAction(mParent, mProgress, mCounter ? mCounter : &mDeletedFiles);
-            if (mCounter)
-                mDeletedFiles += child.mDeletedFiles;
-            mDoneBytes += child.mDoneBytes;
-            if (child.mError != noErr) {
-                Fail(child.mError);
-                if (child.mError != kCancelledErr)
-                    Stayed(1, true, itemName);
-                for (const StayedItem& item : child.mStayed)
-                    Stayed(item.depth + 1, item.isFolder, item.name);
-            }
+        levels.back().content->GetNthStruct(1, record, sizeof record);
+        levels.back().content->RemoveNthStruct(1);
+        Str255 itemName;
+        CStr255::CopyPString(record + CScanFolder::kNameOffset, itemName);
+        long childID = 0;
+        if (record[1] == 1 && UFile::GetFolderContentID(mSrcVRefNum, parentID, itemName, &childID)) {
+            levels.push_back(Level{parentID, SInt32(childID), {}, List(SInt32(childID)), mStayed.size()});
+            CStr255::CopyPString(itemName, levels.back().name);
         } else {
             UInt64 dataSize = 0;
             UInt64 resourceSize = 0;
-            UFile::GetFileU64ForkSizes(mSrcVRefNum, SInt32(folderID), itemName, &dataSize, &resourceSize);
+            UFile::GetFileU64ForkSizes(mSrcVRefNum, parentID, itemName, &dataSize, &resourceSize);
             mDoneBytes += dataSize + resourceSize + 1023;
             // A file that resisted even the trash is still there: it is not counted.
-            if (const OSErr err = DeleteItem(mSrcVRefNum, SInt32(folderID), itemName)) {
+            if (const OSErr err = DeleteItem(mSrcVRefNum, parentID, itemName)) {
                 Fail(err);
-                Stayed(1, false, itemName);
+                Stayed(mStayed.size(), depth, record[1] == 1, itemName);
             } else {
                 if (mCounter)
                     ++*mCounter;
@@ -95,13 +95,29 @@ void CDeleteFolder::ExecuteActionSelf()
         }
         if (YieldSelf()) {
             Fail(kCancelledErr);
-            break;
+            return;
         }
     }
-    if (mError == kCancelledErr)
-        return;
-    if (!CFolderObject(mSrcVRefNum, mSrcDirID, mName).IsFolderEmpty())
-        Fail(fBsyErr);
-    else if (const OSErr err = DeleteItem(mSrcVRefNum, mSrcDirID, mName))
+}
+
+std::unique_ptr<CListStructs> CDeleteFolder::List(SInt32 folderID) const
+{
+    return std::unique_ptr<CListStructs>(CScanFolder::GetOneLevelList(mSrcVRefNum, folderID, 0));
+}
+
+void CDeleteFolder::FinishFolder(std::vector<Level>& levels)
+{
+    const Level& level = levels.back();
+    OSErr err = noErr;
+    if (!CFolderObject(mSrcVRefNum, level.parentID, level.name).IsFolderEmpty())
+        err = fBsyErr;
+    else
+        err = DeleteItem(mSrcVRefNum, level.parentID, level.name);
+    if (err != noErr) {
         Fail(err);
+        // A folder that stayed is listed before the items that stayed inside it.
+        if (levels.size() > 1)
+            Stayed(level.firstStayed, SInt32(levels.size()) - 1, true, level.name);
+    }
+    levels.pop_back();
 }

@@ -6,9 +6,12 @@
 // An item that stays all the same is a failure of the deletion (kDeleteClass), and
 // the items that stayed inside a folder are listed for the run's log.
 
+#include <memory>
 #include <vector>
 
 #include "engine/CBaseFileThread.h"
+
+class CListStructs;
 
 class CDeleteFolder : public CBaseFileThread {
 public:
@@ -35,7 +38,19 @@ public:
     std::vector<StayedItem> mStayed;
 
 private:
+    // A folder open in the walk: where it lies, its own ID, and the content still to go.
+    struct Level {
+        SInt32 parentID;
+        SInt32 folderID;
+        Str255 name;
+        std::unique_ptr<CListStructs> content;
+        std::size_t firstStayed; // where the folder's own entry goes should it stay
+    };
+
     // The first failure is the action's; a cancellation only when nothing failed.
     void Fail(OSErr err);
-    void Stayed(SInt32 depth, Boolean isFolder, ConstStr255Param name);
+    void Stayed(std::size_t position, SInt32 depth, Boolean isFolder, ConstStr255Param name);
+    std::unique_ptr<CListStructs> List(SInt32 folderID) const;
+    // The innermost open folder, emptied: deleted and closed.
+    void FinishFolder(std::vector<Level>& levels);
 };

@@ -182,6 +182,22 @@ TEST_F(CActionThreadCloneTest, TreeAHundredLevelsDeepIsClonedThenUpdatedExactly)
     EXPECT_EQ(Differences(), std::vector<std::string>{});
 }
 
+TEST_F(CActionThreadCloneTest, AFolderAThousandLevelsDeepIsDeletedWhole)
+{
+    // The deletion runs on the walker's small stack: a level must not cost a stack frame.
+    std::filesystem::path folder = Dest("gone");
+    std::filesystem::create_directory(folder);
+    for (int level = 0; level < 1000; ++level)
+        std::filesystem::create_directory(folder /= "d");
+    Write(folder / "deepest.txt", "at the bottom");
+    Write(Source("kept.txt"), "kept");
+    const RunResult result = Run(CloneSettings());
+    EXPECT_EQ(result.header.errors, 0u);
+    EXPECT_EQ(result.header.deletedFiles, 1u);
+    EXPECT_FALSE(std::filesystem::exists(Dest("gone")));
+    EXPECT_EQ(Differences(), std::vector<std::string>{});
+}
+
 TEST_F(CActionThreadCloneTest, TheFileSystemsLostAndFoundIsNeitherCopiedNorTouched)
 {
     Write(Source("lost+found/#131"), "recovered at the source");
