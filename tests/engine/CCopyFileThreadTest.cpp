@@ -1,9 +1,12 @@
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -148,7 +151,13 @@ TEST_F(CCopyFileThreadTest, ClonesLinksNodesCapabilitiesAndAcls)
 TEST_F(CCopyFileThreadTest, SocketsAndTheSameFolderAreLeftAlone)
 {
     const std::string socketPath = Source("socket").string();
-    ASSERT_EQ(testsupport::RunProcess({"python3", "-c", "import socket; socket.socket(socket.AF_UNIX).bind('" + socketPath + "')"}).exitStatus, 0);
+    const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+    ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0) << socketPath;
+    close(listener);
     EXPECT_EQ(Copy("socket")->mError, noErr);
     EXPECT_FALSE(std::filesystem::exists(Dest("socket")));
 
