@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -19,10 +20,10 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -736,11 +737,14 @@ TEST(VarnoCliTest, InterruptCancelsTheRunAndLeavesACancelledReport)
     Write(source / "zz/large.bin", std::string(150 << 20, 'L'));
 
     // The run waits at the large file's opening until the interrupt has come: the
-    // signal is pending before the run takes another step.
+    // signal is pending before the run takes another step. Held longer than the
+    // walker's yield period (12 ticks), the copy's first step hands control back to
+    // the driver, which then cancels: the copy never runs to its end unseen.
     FileLease lease(source / "zz/large.bin");
     RunningCli run({"clone", source.MountPoint().string(), destination.MountPoint().string()});
     ASSERT_TRUE(lease.WaitForOpener()) << run.Text();
     run.Interrupt();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     lease.Release();
     EXPECT_EQ(run.WaitForExit(), kRefused) << run.Text();
     EXPECT_NE(run.Text().find("\nCancelled\n"), std::string::npos) << run.Text();
@@ -899,25 +903,59 @@ struct TracedCall {
     mode_t mode = 0;
 };
 
+// The quoted path at `at` of a traced call, after an optional "AT_FDCWD, "; where it
+// ends, or npos when there is none.
+std::size_t TracedPath(const std::string& text, std::size_t at, std::string* path)
+{
+    if (text.compare(at, 10, "AT_FDCWD, ") == 0)
+        at += 10;
+    if (at >= text.size() || text[at] != '"')
+        return std::string::npos;
+    const std::size_t end = text.find('"', at + 1);
+    if (end == std::string::npos)
+        return end;
+    *path = text.substr(at + 1, end - at - 1);
+    return end + 1;
+}
+
+// The first argument (or flag) written as an octal number with its leading 0.
+mode_t TracedMode(const std::string& arguments)
+{
+    std::string token;
+    for (const char c : arguments + ",") {
+        if (c == ',' || c == '|' || c == ' ') {
+            if (token.size() > 1 && token[0] == '0' && token.find_first_not_of("01234567") == std::string::npos)
+                return mode_t(std::stoul(token, nullptr, 8));
+            token.clear();
+        } else {
+            token += c;
+        }
+    }
+    return 0;
+}
+
 // The successful calls of `strace -s 4096` output that name an item.
 std::vector<TracedCall> TracedCalls(const std::string& trace)
 {
-    static const std::regex line(R"((\w+)\((?:AT_FDCWD, )?\"([^\"]*)\"(.*)\) = \d+)");
-    static const std::regex target(R"(^, (?:AT_FDCWD, )?\"([^\"]*)\")");
-    static const std::regex mode(R"((?:^|[ |])0([0-7]+)(?:,|$))");
     std::vector<TracedCall> calls;
     std::istringstream in(trace);
     for (std::string text; std::getline(in, text);) {
-        std::smatch found;
-        if (!std::regex_search(text, found, line))
+        const std::size_t open = text.find('(');
+        const std::size_t result = text.rfind(") = ");
+        if (open == std::string::npos || result == std::string::npos || result < open || result + 4 >= text.size() ||
+            !std::isdigit(static_cast<unsigned char>(text[result + 4])))
             continue;
-        TracedCall call{found[1], found[2], {}, 0};
-        const std::string rest = found[3];
-        std::smatch part;
-        if (std::regex_search(rest, part, target))
-            call.target = part[1];
-        if (std::regex_search(rest, part, mode))
-            call.mode = mode_t(std::stoul(part[1], nullptr, 8));
+        std::size_t start = open;
+        while (start > 0 && (std::isalnum(static_cast<unsigned char>(text[start - 1])) || text[start - 1] == '_'))
+            --start;
+        TracedCall call{text.substr(start, open - start), {}, {}, 0};
+        const std::size_t afterPath = TracedPath(text, open + 1, &call.path);
+        if (afterPath == std::string::npos || afterPath > result)
+            continue;
+        const std::string rest = text.substr(afterPath, result - afterPath);
+        if (rest.starts_with(", "))
+            TracedPath(rest, 2, &call.target);
+        call.mode = TracedMode(rest);
         if (call.call.starts_with("open") && rest.find("O_CREAT") == std::string::npos)
             continue;
         calls.push_back(call);
