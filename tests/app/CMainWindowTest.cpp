@@ -1,0 +1,307 @@
+// The main window in this process, on the package's resources and the machine's real
+// volumes plus loop-mounted ones: its panels and commands, the volume menus and their
+// rules, the size texts, and a clone driven through the window as a person would.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QTimer>
+
+#include <functional>
+
+#include "app/CApp.h"
+#include "app/CMainWindow.h"
+#include "engine/CActionThread.h"
+#include "filesystem/UFile.h"
+#include "framework/LMultiPanelView.h"
+#include "framework/LPopupButton.h"
+#include "framework/LStdButton.h"
+#include "framework/UDesktop.h"
+#include "platform/DateTimeUtils.h"
+#include "platform/LThread.h"
+#include "platform/MacRoman.h"
+#include "platform/Resources.h"
+#include "tests/support/LoopVolume.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/WindowTestSupport.h"
+#include "toolkit/CListStructs.h"
+
+namespace {
+
+using namespace windowtest;
+namespace fs = std::filesystem;
+
+CommandT Command(const char* code)
+{
+    return CommandT(OSType(UInt8(code[0])) << 24 | OSType(UInt8(code[1])) << 16 | OSType(UInt8(code[2])) << 8 |
+                    UInt8(code[3]));
+}
+
+std::string Text(ConstStr255Param text)
+{
+    return UTF8FromMacRoman(Str255View(text));
+}
+
+class CMainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetResourceFolderForTesting(PackageResources().string());
+        setenv("XDG_CONFIG_HOME", mConfig.Path().c_str(), 1);
+        CApp::sPreferences = PreferencesStruct{};
+        CApp::sPreferences.instantResize = 1;
+        mApplication = std::make_unique<CApp>();
+    }
+
+    void TearDown() override
+    {
+        if (mWindow != nullptr && CWindow::CheckIfWindowExists(mWindow)) {
+            // A run still going is stopped and collected first.
+            mWindow->ObeyCommand(Command("Stop"), nullptr);
+            for (int pass = 0; pass < 1000 && mWindow->IsBusy(); ++pass)
+                Idle();
+            delete mWindow;
+        }
+        mApplication.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        CApp::sReportViewer = nullptr;
+        CActionThread::sDiskFullAlertHook = nullptr;
+        SetResourceFolderForTesting("");
+        unsetenv("XDG_CONFIG_HOME");
+    }
+
+    CMainWindow* OpenWindow()
+    {
+        mWindow = dynamic_cast<CMainWindow*>(LWindow::CreateWindow(CMainWindow::kResID, mApplication.get()));
+        EXPECT_NE(mWindow, nullptr);
+        CApp::sMainWindow = mWindow;
+        mWindow->Show();
+        return mWindow;
+    }
+
+    // One idle call of the window, 15 ticks after the last, with the threads' turn before.
+    void Idle()
+    {
+        LThread::Yield();
+        mTicks += 15;
+        EventRecord event{};
+        event.when = mTicks;
+        mWindow->SpendTime(event);
+    }
+
+    LPopupButton* Menu(PaneIDT id) { return dynamic_cast<LPopupButton*>(mWindow->FindPaneByID(id)); }
+
+    // The menu item that shows the volume mounted at `mountPoint`; 0 when none does.
+    SInt16 ItemOf(PaneIDT menuID, const fs::path& mountPoint)
+    {
+        LPopupButton* menu = Menu(menuID);
+        for (SInt16 item = 1; menu != nullptr && item <= menu->GetMaxValue(); ++item) {
+            char path[1024];
+            if (UFile::GetVolumePath(mWindow->GetVolumeOfItem(item), path) == noErr && fs::path(path) == mountPoint)
+                return item;
+        }
+        return 0;
+    }
+
+    std::string PaneText(PaneIDT id)
+    {
+        Str255 text;
+        mWindow->GetItemString(id, text);
+        return Text(text);
+    }
+
+    SInt16 ShownPanel()
+    {
+        return dynamic_cast<LMultiPanelView*>(mWindow->FindPaneByID(CMainWindow::kPanelsView))->GetCurrentIndex();
+    }
+
+    // Answers the next dialog `id` with its button sending `message`, noting its text
+    // (pane 3); the dialog runs its own loop.
+    void AnswerDialog(ResIDT id, MessageT message, std::string* text = nullptr)
+    {
+        auto answer = std::make_shared<std::function<void()>>();
+        *answer = [this, id, message, text, answer] {
+            for (LWindow* window : UDesktop::GetWindowList()) {
+                auto* dialog = dynamic_cast<LDialogBox*>(window);
+                if (dialog == nullptr || window->GetPaneID() != PaneIDT(id) || !window->IsVisible())
+                    continue;
+                if (text != nullptr)
+                    *text = WindowPaneText(window, 3);
+                LStdButton* button = message == msg_OK ? dialog->GetDefaultButton() : dialog->GetCancelButton();
+                for (const auto& pane : dialog->GetSubPanes()) {
+                    if (auto* candidate = dynamic_cast<LStdButton*>(pane.get());
+                        candidate != nullptr && candidate->GetValueMessage() == message)
+                        button = candidate;
+                }
+                qobject_cast<QAbstractButton*>(button->GetWidget())->click();
+                return;
+            }
+            QTimer::singleShot(20, *answer);
+        };
+        QTimer::singleShot(20, *answer);
+    }
+
+    static std::string WindowPaneText(LWindow* window, PaneIDT id)
+    {
+        Str255 text = {0};
+        if (LPane* pane = window->FindPaneByID(id))
+            pane->GetDescriptor(text);
+        return Text(text);
+    }
+
+    void Grab(const std::string& name)
+    {
+        const fs::path folder = "/work/grabs";
+        fs::create_directories(folder);
+        mWindow->GetWidget()->grab().save(QString::fromStdString((folder / (name + ".png")).string()));
+    }
+
+    StResourceFolder mDescriptions{PackageResources()};
+    testsupport::TempFolder mConfig;
+    std::unique_ptr<CApp> mApplication;
+    CMainWindow* mWindow = nullptr;
+    UInt32 mTicks = 1000;
+};
+
+TEST_F(CMainWindowTest, OpensOnTheWelcomePanelWithEveryPanelBuilt)
+{
+    OpenWindow();
+    EXPECT_EQ(ShownPanel(), CMainWindow::kWelcomePanel);
+    EXPECT_EQ(mWindow->GetMode(), CMainWindow::kWelcomeMode);
+    auto* view = dynamic_cast<LMultiPanelView*>(mWindow->FindPaneByID(CMainWindow::kPanelsView));
+    for (SInt16 panel = 1; panel <= 6; ++panel)
+        EXPECT_NE(view->GetPanel(panel), nullptr) << panel;
+    EXPECT_EQ(PaneText(2), "https://varno.example.org/");
+    EXPECT_FALSE(PaneText(1).empty());
+    Grab("panel1-welcome");
+}
+
+TEST_F(CMainWindowTest, ChoosingTheShownPanelAgainReturnsToTheWelcomePanel)
+{
+    OpenWindow();
+    const struct {
+        const char* command;
+        SInt32 panel;
+        SInt32 mode;
+    } steps[] = {
+        {"ImPn", CMainWindow::kClonePanel, CMainWindow::kCloneMode},
+        {"ImPn", CMainWindow::kWelcomePanel, CMainWindow::kWelcomeMode},
+        {"PgPn", CMainWindow::kRestorePanel, CMainWindow::kRestoreMode},
+        {"Tool", CMainWindow::kToolsPanel, CMainWindow::kToolsMode},
+        {"Tool", CMainWindow::kWelcomePanel, CMainWindow::kWelcomeMode},
+        {"Welc", CMainWindow::kWelcomePanel, CMainWindow::kWelcomeMode},
+    };
+    for (const auto& step : steps) {
+        EXPECT_TRUE(mWindow->ObeyCommand(Command(step.command), nullptr));
+        EXPECT_EQ(ShownPanel(), step.panel) << step.command;
+        EXPECT_EQ(mWindow->GetMode(), step.mode) << step.command;
+        EXPECT_EQ(CApp::sPreferences.currentSettings.panel, step.panel) << step.command;
+    }
+}
+
+TEST_F(CMainWindowTest, EachPanelResizesTheWindowToItsOwnHeight)
+{
+    OpenWindow();
+    const char* names[] = {"", "panel2-clone", "panel3-restore", "panel4-tools"};
+    int heights[4] = {};
+    for (SInt32 panel : {CMainWindow::kClonePanel, CMainWindow::kRestorePanel, CMainWindow::kToolsPanel}) {
+        mWindow->ObeyCommand(Command(panel == 2 ? "ImPn" : panel == 3 ? "PgPn" : "Tool"), nullptr);
+        for (int pass = 0; pass < 3; ++pass)
+            Idle();
+        QCoreApplication::processEvents();
+        heights[panel - 1] = mWindow->GetWidget()->height();
+        const QWidget* shown =
+            dynamic_cast<LMultiPanelView*>(mWindow->FindPaneByID(CMainWindow::kPanelsView))->GetCurrentPanel()->GetWidget();
+        EXPECT_GE(shown->height(), shown->minimumSizeHint().height()) << panel << ": the panel is cut";
+        Grab(names[panel - 1]);
+    }
+    mWindow->SetPanel(CMainWindow::kProgressPanel, false);
+    Grab("panel5-progress");
+    mWindow->SetPanel(CMainWindow::kBuilderPanel, false);
+    Grab("panel6-builder");
+    EXPECT_NE(heights[1], heights[3]) << "the clone and tools panels differ in height";
+}
+
+TEST_F(CMainWindowTest, StoredPanelsRestoreTheirMenus)
+{
+    ActionStruct stored;
+    stored.panel = CMainWindow::kToolsPanel;
+    stored.toolsAction = 2;
+    stored.sourceItem = 1;
+    stored.destinationItem = 1;
+    CApp::sPreferences.currentSettings = stored;
+    OpenWindow();
+    EXPECT_EQ(ShownPanel(), CMainWindow::kToolsPanel);
+    EXPECT_EQ(Menu(CMainWindow::kToolsActionMenu)->GetCurrentMenuItem(), 2);
+    // The tools panel keeps its volumes in the restore panel's menus.
+    EXPECT_EQ(Menu(CMainWindow::kRestoreTargetMenu)->GetCurrentMenuItem(), 1);
+}
+
+TEST_F(CMainWindowTest, MenuCommandsSelectTheirActionsAndDupXStaysInMode1)
+{
+    OpenWindow();
+    mWindow->ObeyCommand(Command("ImPn"), nullptr);
+    Menu(CMainWindow::kCloneActionMenu)->SetCurrentMenuItem(4);
+    mWindow->ObeyCommand(Command("DupX"), nullptr);
+    EXPECT_EQ(ShownPanel(), CMainWindow::kClonePanel) << "DupX in mode 1 does not switch panels";
+    EXPECT_EQ(Menu(CMainWindow::kCloneActionMenu)->GetCurrentMenuItem(), 1);
+
+    mWindow->ObeyCommand(Command("ComX"), nullptr);
+    EXPECT_EQ(ShownPanel(), CMainWindow::kToolsPanel);
+    EXPECT_EQ(Menu(CMainWindow::kToolsActionMenu)->GetCurrentMenuItem(), 4);
+    mWindow->ObeyCommand(Command("ResX"), nullptr);
+    EXPECT_EQ(ShownPanel(), CMainWindow::kRestorePanel);
+    EXPECT_EQ(Menu(CMainWindow::kRestoreActionMenu)->GetCurrentMenuItem(), 1);
+}
+
+TEST_F(CMainWindowTest, CommandsEnabledWhileIdleAndWindowsNotBuiltAreDisabled)
+{
+    OpenWindow();
+    const struct {
+        const char* command;
+        Boolean enabled;
+    } cases[] = {{"DupX", true}, {"ResX", true}, {"ComX", true}, {"Stop", false}, {"Comp", false}};
+    for (const auto& c : cases) {
+        Boolean enabled = !c.enabled;
+        mWindow->FindCommandStatus(Command(c.command), enabled);
+        EXPECT_EQ(enabled, c.enabled) << c.command;
+    }
+    Boolean quit = false;
+    mWindow->FindCommandStatus(cmd_Quit, quit);
+    EXPECT_TRUE(quit);
+    EXPECT_TRUE(mWindow->AttemptQuitSelf(0));
+    // Comparing opens a window this version does not have: nothing happens.
+    mWindow->ObeyCommand(Command("ComX"), nullptr);
+    Idle();
+    EXPECT_TRUE(mWindow->ObeyCommand(Command("MToo"), nullptr));
+    EXPECT_EQ(ShownPanel(), CMainWindow::kToolsPanel);
+}
+
+TEST_F(CMainWindowTest, StopWithNothingRunningDoesNothing)
+{
+    OpenWindow();
+    mWindow->ObeyCommand(Command("ImPn"), nullptr);
+    EXPECT_TRUE(mWindow->ObeyCommand(Command("Stop"), nullptr));
+    EXPECT_EQ(ShownPanel(), CMainWindow::kClonePanel);
+    EXPECT_EQ(mWindow->GetThread(), nullptr);
+    EXPECT_FALSE(mWindow->IsBusy());
+}
+
+TEST_F(CMainWindowTest, SizesShowAsKilobytesMegabytesAndGigabytes)
+{
+    const struct {
+        unsigned long kilobytes;
+        const char* text;
+    } cases[] = {{0, "0 KB"},           {1023, "1,023 KB"},       {1024, "1.00 MB"},
+                 {1048575, "1,023.99 MB"}, {1048576, "1.00 GB"}, {5 * 1048576 + 524288, "5.50 GB"}};
+    for (const auto& c : cases) {
+        Str255 text;
+        CMainWindow::GetSize(c.kilobytes, text);
+        EXPECT_EQ(Text(text), c.text) << c.kilobytes;
+    }
+    Str255 text;
+    CMainWindow::GetNumAndSize(12345, 2048, text);
+    EXPECT_EQ(Text(text), "12,345 files, 2.00 MB");
+}
+
+} // namespace
