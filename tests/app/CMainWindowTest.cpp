@@ -3,11 +3,14 @@
 // rules, the size texts, and a clone driven through the window as a person would.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QAbstractButton>
 #include <QTimer>
 
 #include <functional>
+#include <fstream>
+#include <sstream>
 
 #include "app/CApp.h"
 #include "app/CMainWindow.h"
@@ -65,6 +68,8 @@ protected:
         mApplication.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         CApp::sReportViewer = nullptr;
+        CApp::sBootableCD = false;
+        SetTickCountForTesting(std::nullopt);
         CActionThread::sDiskFullAlertHook = nullptr;
         SetResourceFolderForTesting("");
         unsetenv("XDG_CONFIG_HOME");
@@ -82,8 +87,9 @@ protected:
     // One idle call of the window, 15 ticks after the last, with the threads' turn before.
     void Idle()
     {
-        LThread::Yield();
         mTicks += 15;
+        SetTickCountForTesting(mTicks);
+        LThread::Yield();
         EventRecord event{};
         event.when = mTicks;
         mWindow->SpendTime(event);
@@ -302,6 +308,220 @@ TEST_F(CMainWindowTest, SizesShowAsKilobytesMegabytesAndGigabytes)
     Str255 text;
     CMainWindow::GetNumAndSize(12345, 2048, text);
     EXPECT_EQ(Text(text), "12,345 files, 2.00 MB");
+}
+
+// Volumes of the tests: where a menu shows them, and which may be chosen.
+class CMainWindowVolumesTest : public CMainWindowTest {
+protected:
+    void SetUp() override
+    {
+        if (!testsupport::RunningAsRoot())
+            GTEST_SKIP() << "loop volumes need root";
+        CMainWindowTest::SetUp();
+    }
+
+    // The clone panel shown and polled once, with its menus built for the mounted volumes.
+    void ShowClonePanel()
+    {
+        OpenWindow();
+        mWindow->ObeyCommand(Command("ImPn"), nullptr);
+        Idle();
+    }
+};
+
+TEST_F(CMainWindowVolumesTest, InvalidItemsAreDisabledAndAnInvalidFirstChoiceMovesToItemTwo)
+{
+    testsupport::LoopVolume locked("VarnoLocked", testsupport::LoopVolume::Kind::Ext4, 16, {}, "ro");
+    ShowClonePanel();
+    // The startup volume, item 1, cannot be the destination of a clone: the choice
+    // goes to the next item, which is there.
+    LPopupButton* destinations = Menu(CMainWindow::kCloneDestinationMenu);
+    EXPECT_FALSE(destinations->IsItemEnabled(1));
+    EXPECT_EQ(destinations->GetCurrentMenuItem(), 2);
+    EXPECT_TRUE(Menu(CMainWindow::kCloneSourceMenu)->IsItemEnabled(1));
+
+    const SInt16 lockedItem = ItemOf(CMainWindow::kCloneDestinationMenu, locked.MountPoint());
+    ASSERT_NE(lockedItem, 0);
+    EXPECT_FALSE(destinations->IsItemEnabled(lockedItem)) << "a locked volume is no destination";
+    EXPECT_TRUE(Menu(CMainWindow::kCloneSourceMenu)->IsItemEnabled(lockedItem)) << "but a source";
+}
+
+TEST_F(CMainWindowVolumesTest, TheChoiceMovesBackWhenItsItemBecomesInvalid)
+{
+    testsupport::LoopVolume first("VarnoFirst");
+    testsupport::LoopVolume second("VarnoSecond");
+    ShowClonePanel();
+    const SInt16 item = ItemOf(CMainWindow::kCloneDestinationMenu, second.MountPoint());
+    ASSERT_GT(item, 1);
+    Menu(CMainWindow::kCloneDestinationMenu)->SetCurrentMenuItem(item);
+    ASSERT_EQ(testsupport::RunProcess({"mount", "-o", "remount,ro", second.MountPoint().string()}).exitStatus, 0);
+    mWindow->UpdateMountedVolumesList(mWindow, CMainWindow::kCloneDestinationMenu);
+    EXPECT_FALSE(Menu(CMainWindow::kCloneDestinationMenu)->IsItemEnabled(item));
+    EXPECT_EQ(Menu(CMainWindow::kCloneDestinationMenu)->GetCurrentMenuItem(), item - 1);
+}
+
+TEST_F(CMainWindowVolumesTest, NetworkIsNeverListedVolumesAndDevOnlyOffADisc)
+{
+    testsupport::LoopVolume network("Network");
+    testsupport::LoopVolume volumes("Volumes");
+    testsupport::LoopVolume dev("dev");
+    const struct {
+        Boolean bootableCD;
+        bool networkListed, volumesListed, devListed;
+    } cases[] = {{false, false, true, true}, {true, false, false, false}};
+    for (const auto& c : cases) {
+        CApp::sBootableCD = c.bootableCD;
+        const SInt32 count = CMainWindow::GetNumMountedVolumes();
+        ShowClonePanel();
+        EXPECT_EQ(Menu(CMainWindow::kCloneSourceMenu)->GetMaxValue(), count) << int(c.bootableCD);
+        EXPECT_EQ(ItemOf(CMainWindow::kCloneSourceMenu, network.MountPoint()) != 0, c.networkListed) << int(c.bootableCD);
+        EXPECT_EQ(ItemOf(CMainWindow::kCloneSourceMenu, volumes.MountPoint()) != 0, c.volumesListed) << int(c.bootableCD);
+        EXPECT_EQ(ItemOf(CMainWindow::kCloneSourceMenu, dev.MountPoint()) != 0, c.devListed) << int(c.bootableCD);
+        delete mWindow;
+        mWindow = nullptr;
+    }
+}
+
+TEST_F(CMainWindowVolumesTest, SevenHundredMegabytesNeedTwoCDsAndOneDVD)
+{
+    testsupport::LoopVolume big("VarnoBig", testsupport::LoopVolume::Kind::Ext4, 800);
+    ASSERT_EQ(testsupport::RunProcess({"fallocate", "-l", "700M", (big / "data").string()}).exitStatus, 0);
+    ASSERT_EQ(testsupport::RunProcess({"sync"}).exitStatus, 0);
+    ShowClonePanel();
+    const SInt16 item = ItemOf(CMainWindow::kCloneSourceMenu, big.MountPoint());
+    ASSERT_NE(item, 0);
+    Menu(CMainWindow::kCloneSourceMenu)->SetCurrentMenuItem(item);
+    Idle();
+    EXPECT_EQ(PaneText(60), "Needs 2 CD or 1 DVD");
+    EXPECT_NE(PaneText(23).find(" used, "), std::string::npos) << PaneText(23);
+    EXPECT_EQ(PaneText(108), "Everything on “VarnoBig” is copied.");
+}
+
+void WriteFile(const fs::path& path, const std::string& content)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << content;
+}
+
+// What reached the report viewer's place.
+struct ShownReport {
+    bool shown = false;
+    ReportHeaderStruct header{};
+    long entries = 0;
+};
+ShownReport sShownReport;
+
+void RecordReport(const ReportHeaderStruct& header, std::unique_ptr<CListStructs> log)
+{
+    sShownReport = {true, header, log != nullptr ? log->GetCount() : 0};
+}
+
+TEST_F(CMainWindowVolumesTest, ACloneChosenInTheMenusAndStartedWithTheButtonCopiesTheVolume)
+{
+    testsupport::LoopVolume source("VarnoSource", testsupport::LoopVolume::Kind::Ext4, 32);
+    testsupport::LoopVolume destination("VarnoCopy", testsupport::LoopVolume::Kind::Ext4, 32);
+    WriteFile(source / "etc/hostname", "machine\n");
+    WriteFile(source / "home/alice/notes.txt", std::string(300000, 'n'));
+    fs::create_directories(source / "var/empty");
+    ASSERT_EQ(chown((source / "home/alice/notes.txt").c_str(), 1000, 1000), 0);
+    WriteFile(destination / "Old stuff/kept.txt", "only at the destination");
+    sShownReport = {};
+    CApp::sReportViewer = RecordReport;
+
+    ShowClonePanel();
+    Menu(CMainWindow::kCloneSourceMenu)->SetCurrentMenuItem(ItemOf(CMainWindow::kCloneSourceMenu, source.MountPoint()));
+    Menu(CMainWindow::kCloneDestinationMenu)
+        ->SetCurrentMenuItem(ItemOf(CMainWindow::kCloneDestinationMenu, destination.MountPoint()));
+    Idle();
+    auto* cloneButton = dynamic_cast<LStdButton*>(mWindow->FindPaneByID(102));
+    ASSERT_NE(cloneButton, nullptr);
+    ASSERT_TRUE(cloneButton->IsEnabled());
+
+    std::string deletedFolders;
+    AnswerDialog(256, msg_OK, &deletedFolders);
+    cloneButton->SimulateHotSpotClick();
+    EXPECT_NE(deletedFolders.find("Old stuff"), std::string::npos) << deletedFolders;
+    ASSERT_NE(mWindow->GetThread(), nullptr);
+    EXPECT_EQ(ShownPanel(), CMainWindow::kProgressPanel);
+    Boolean stopEnabled = false;
+    mWindow->FindCommandStatus(Command("Stop"), stopEnabled);
+    EXPECT_TRUE(stopEnabled);
+    EXPECT_FALSE(mWindow->AttemptQuitSelf(0)) << "no quit while a run goes on";
+
+    for (int pass = 0; pass < 3; ++pass)
+        Idle();
+    Grab("panel5-progress-running");
+
+    std::string closing;
+    AnswerDialog(254, msg_OK, &closing);
+    for (int pass = 0; pass < 100000 && mWindow->GetThread() != nullptr; ++pass)
+        Idle();
+    ASSERT_EQ(mWindow->GetThread(), nullptr);
+    EXPECT_FALSE(closing.empty()) << "the run ends with its alert";
+    EXPECT_EQ(ShownPanel(), CMainWindow::kClonePanel);
+    ASSERT_TRUE(sShownReport.shown) << "the report goes to the report viewer";
+    EXPECT_EQ(sShownReport.header.errors, 0u);
+
+    const testsupport::ProcessResult differences = testsupport::RunProcess(
+        {"rsync", "-aAXn", "--delete", "--itemize-changes", "--exclude=/Varno Report", "--exclude=/lost+found",
+         source.MountPoint().string() + "/", destination.MountPoint().string() + "/"});
+    EXPECT_EQ(differences.exitStatus, 0) << differences.output;
+    std::string lines;
+    std::istringstream in(differences.output);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line != ".d..t...... ./")
+            lines += line + "\n";
+    }
+    EXPECT_EQ(lines, "");
+    EXPECT_FALSE(fs::exists(destination / "Old stuff"));
+}
+
+TEST_F(CMainWindowVolumesTest, StopEndsTheRunAsCancelledWithoutATemporaryFile)
+{
+    testsupport::LoopVolume source("VarnoSource", testsupport::LoopVolume::Kind::Ext4, 32);
+    testsupport::LoopVolume destination("VarnoCopy", testsupport::LoopVolume::Kind::Ext4, 32);
+    for (int i = 0; i < 20; ++i)
+        WriteFile(source / ("data/file" + std::to_string(i)), std::string(100000, char('a' + i)));
+    sShownReport = {};
+    CApp::sReportViewer = RecordReport;
+    ShowClonePanel();
+    Menu(CMainWindow::kCloneSourceMenu)->SetCurrentMenuItem(ItemOf(CMainWindow::kCloneSourceMenu, source.MountPoint()));
+    Menu(CMainWindow::kCloneDestinationMenu)
+        ->SetCurrentMenuItem(ItemOf(CMainWindow::kCloneDestinationMenu, destination.MountPoint()));
+    Idle();
+    mWindow->ObeyCommand(Command("Copy"), nullptr);
+    ASSERT_NE(mWindow->GetThread(), nullptr);
+    // The run waits out its pause before its first step: stopped there, it only ends.
+    Idle();
+    ASSERT_NE(mWindow->GetThread(), nullptr);
+    mWindow->ObeyCommand(Command("Stop"), nullptr);
+    std::string closing;
+    AnswerDialog(253, msg_OK, &closing);
+    for (int pass = 0; pass < 100000 && mWindow->GetThread() != nullptr; ++pass)
+        Idle();
+    ASSERT_EQ(mWindow->GetThread(), nullptr);
+    EXPECT_FALSE(closing.empty()) << "the cancelled run's alert";
+    ASSERT_TRUE(sShownReport.shown);
+    EXPECT_NE(sShownReport.header.cancelled, 0);
+    EXPECT_FALSE(fs::exists(destination / "data/QOREVTemporaryFile1247853912Zx"));
+    EXPECT_FALSE(fs::exists(destination / "QOREVTemporaryFile1247853912Zx"));
+    EXPECT_EQ(ShownPanel(), CMainWindow::kClonePanel);
+}
+
+TEST_F(CMainWindowVolumesTest, TheSameVolumeTwiceIsRefused)
+{
+    testsupport::LoopVolume only("VarnoOnly");
+    ShowClonePanel();
+    const SInt16 item = ItemOf(CMainWindow::kCloneSourceMenu, only.MountPoint());
+    Menu(CMainWindow::kCloneSourceMenu)->SetCurrentMenuItem(item);
+    Menu(CMainWindow::kCloneDestinationMenu)->SetCurrentMenuItem(item);
+    Idle();
+    std::string refusal;
+    AnswerDialog(250, msg_OK, &refusal);
+    mWindow->ObeyCommand(Command("Copy"), nullptr);
+    EXPECT_FALSE(refusal.empty());
+    EXPECT_EQ(mWindow->GetThread(), nullptr);
+    EXPECT_EQ(ShownPanel(), CMainWindow::kClonePanel);
 }
 
 } // namespace
