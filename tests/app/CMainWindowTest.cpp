@@ -155,8 +155,16 @@ protected:
         return Text(text);
     }
 
+    // The layouts settle as the event loop would let them, one level per pass.
+    static void SettleLayouts()
+    {
+        for (int pass = 0; pass < 12; ++pass)
+            QCoreApplication::processEvents();
+    }
+
     void Grab(const std::string& name)
     {
+        SettleLayouts();
         const fs::path folder = "/work/grabs";
         fs::create_directories(folder);
         mWindow->GetWidget()->grab().save(QString::fromStdString((folder / (name + ".png")).string()));
@@ -214,7 +222,7 @@ TEST_F(CMainWindowTest, EachPanelResizesTheWindowToItsOwnHeight)
         mWindow->ObeyCommand(Command(panel == 2 ? "ImPn" : panel == 3 ? "PgPn" : "Tool"), nullptr);
         for (int pass = 0; pass < 3; ++pass)
             Idle();
-        QCoreApplication::processEvents();
+        SettleLayouts();
         heights[panel - 1] = mWindow->GetWidget()->height();
         const QWidget* shown =
             dynamic_cast<LMultiPanelView*>(mWindow->FindPaneByID(CMainWindow::kPanelsView))->GetCurrentPanel()->GetWidget();
@@ -318,6 +326,15 @@ protected:
         if (!testsupport::RunningAsRoot())
             GTEST_SKIP() << "loop volumes need root";
         CMainWindowTest::SetUp();
+    }
+
+    // The two volumes chosen in the clone panel's menus, as the next poll sees them.
+    void ChooseVolumes(const testsupport::LoopVolume& source, const testsupport::LoopVolume& destination)
+    {
+        Menu(CMainWindow::kCloneSourceMenu)->SetCurrentMenuItem(ItemOf(CMainWindow::kCloneSourceMenu, source.MountPoint()));
+        Menu(CMainWindow::kCloneDestinationMenu)
+            ->SetCurrentMenuItem(ItemOf(CMainWindow::kCloneDestinationMenu, destination.MountPoint()));
+        Idle();
     }
 
     // The clone panel shown and polled once, with its menus built for the mounted volumes.
@@ -429,10 +446,7 @@ TEST_F(CMainWindowVolumesTest, ACloneChosenInTheMenusAndStartedWithTheButtonCopi
     CApp::sReportViewer = RecordReport;
 
     ShowClonePanel();
-    Menu(CMainWindow::kCloneSourceMenu)->SetCurrentMenuItem(ItemOf(CMainWindow::kCloneSourceMenu, source.MountPoint()));
-    Menu(CMainWindow::kCloneDestinationMenu)
-        ->SetCurrentMenuItem(ItemOf(CMainWindow::kCloneDestinationMenu, destination.MountPoint()));
-    Idle();
+    ChooseVolumes(source, destination);
     auto* cloneButton = dynamic_cast<LStdButton*>(mWindow->FindPaneByID(102));
     ASSERT_NE(cloneButton, nullptr);
     ASSERT_TRUE(cloneButton->IsEnabled());
@@ -485,10 +499,7 @@ TEST_F(CMainWindowVolumesTest, StopEndsTheRunAsCancelledWithoutATemporaryFile)
     sShownReport = {};
     CApp::sReportViewer = RecordReport;
     ShowClonePanel();
-    Menu(CMainWindow::kCloneSourceMenu)->SetCurrentMenuItem(ItemOf(CMainWindow::kCloneSourceMenu, source.MountPoint()));
-    Menu(CMainWindow::kCloneDestinationMenu)
-        ->SetCurrentMenuItem(ItemOf(CMainWindow::kCloneDestinationMenu, destination.MountPoint()));
-    Idle();
+    ChooseVolumes(source, destination);
     mWindow->ObeyCommand(Command("Copy"), nullptr);
     ASSERT_NE(mWindow->GetThread(), nullptr);
     // The run waits out its pause before its first step: stopped there, it only ends.
