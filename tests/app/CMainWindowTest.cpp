@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QAbstractButton>
+#include <QPixmap>
 #include <QTimer>
 
 #include <functional>
@@ -58,6 +59,7 @@ protected:
 
     void TearDown() override
     {
+        ++sGeneration;
         if (mWindow != nullptr && CWindow::CheckIfWindowExists(mWindow)) {
             // A run still going is stopped and collected first.
             mWindow->ObeyCommand(Command("Stop"), nullptr);
@@ -126,13 +128,17 @@ protected:
     void AnswerDialog(ResIDT id, MessageT message, std::string* text = nullptr)
     {
         auto answer = std::make_shared<std::function<void()>>();
-        *answer = [this, id, message, text, answer] {
+        *answer = [this, id, message, text, answer, generation = sGeneration] {
+            // An answer the test did not need goes with its test.
+            if (generation != sGeneration)
+                return;
             for (LWindow* window : UDesktop::GetWindowList()) {
                 auto* dialog = dynamic_cast<LDialogBox*>(window);
                 if (dialog == nullptr || window->GetPaneID() != PaneIDT(id) || !window->IsVisible())
                     continue;
                 if (text != nullptr)
                     *text = WindowPaneText(window, 3);
+                SaveGrab(window->GetWidget()->grab(), "alert-" + std::to_string(id));
                 LStdButton* button = message == msg_OK ? dialog->GetDefaultButton() : dialog->GetCancelButton();
                 for (const auto& pane : dialog->GetSubPanes()) {
                     if (auto* candidate = dynamic_cast<LStdButton*>(pane.get());
@@ -162,14 +168,21 @@ protected:
             QCoreApplication::processEvents();
     }
 
+    // Grabs go beside the test's other files of the machine, for a person to look at.
+    static void SaveGrab(const QPixmap& grab, const std::string& name)
+    {
+        const fs::path folder = fs::temp_directory_path() / "varno-window-grabs";
+        fs::create_directories(folder);
+        grab.save(QString::fromStdString((folder / (name + ".png")).string()));
+    }
+
     void Grab(const std::string& name)
     {
         SettleLayouts();
-        const fs::path folder = "/work/grabs";
-        fs::create_directories(folder);
-        mWindow->GetWidget()->grab().save(QString::fromStdString((folder / (name + ".png")).string()));
+        SaveGrab(mWindow->GetWidget()->grab(), name);
     }
 
+    static inline int sGeneration = 0;
     StResourceFolder mDescriptions{PackageResources()};
     testsupport::TempFolder mConfig;
     std::unique_ptr<CApp> mApplication;
@@ -533,6 +546,89 @@ TEST_F(CMainWindowVolumesTest, TheSameVolumeTwiceIsRefused)
     EXPECT_FALSE(refusal.empty());
     EXPECT_EQ(mWindow->GetThread(), nullptr);
     EXPECT_EQ(ShownPanel(), CMainWindow::kClonePanel);
+}
+
+// Runs idle calls until the run is collected; false when it never ends.
+bool RunsToItsEnd(CMainWindow& window, const std::function<void()>& idle)
+{
+    for (int pass = 0; pass < 100000 && window.IsBusy(); ++pass)
+        idle();
+    return !window.IsBusy();
+}
+
+TEST_F(CMainWindowVolumesTest, AFullDestinationShowsItsAlertAndTheRunEndsWithoutTheCancelAlert)
+{
+    testsupport::LoopVolume source("VarnoSource", testsupport::LoopVolume::Kind::Ext4, 64);
+    testsupport::LoopVolume destination("VarnoSmall", testsupport::LoopVolume::Kind::Ext4, 16);
+    WriteFile(source / "big/first.bin", std::string(12 << 20, 'a'));
+    WriteFile(source / "big/second.bin", std::string(12 << 20, 'b'));
+    sShownReport = {};
+    CApp::sReportViewer = RecordReport;
+    ShowClonePanel();
+    ChooseVolumes(source, destination);
+    // Without the users' folders the room is not checked before the run.
+    mWindow->SetItemValue(111, 1);
+    Idle();
+    std::string full, cancelled;
+    AnswerDialog(253, msg_OK, &cancelled);
+    mWindow->ObeyCommand(Command("Copy"), nullptr);
+    // The alert answers by itself after its time, which the idle calls let pass.
+    ASSERT_TRUE(RunsToItsEnd(*mWindow, [this, &full] {
+        Idle();
+        for (LWindow* window : UDesktop::GetWindowList()) {
+            if (window->GetPaneID() == 3204 && window->IsVisible())
+                full = WindowPaneText(window, 3);
+        }
+    }));
+    EXPECT_NE(full.find("VarnoSmall"), std::string::npos) << full;
+    EXPECT_EQ(cancelled, "") << "a full destination has said why the run stops";
+    ASSERT_TRUE(sShownReport.shown);
+    EXPECT_NE(sShownReport.header.cancelled, 0);
+    EXPECT_EQ(ShownPanel(), CMainWindow::kClonePanel);
+}
+
+TEST_F(CMainWindowVolumesTest, ADestinationThatKeepsIgnoringOwnersIsRefusedWhenTheUserSaysSo)
+{
+    if (!testsupport::LoopVolume::Supported(testsupport::LoopVolume::Kind::Vfat))
+        GTEST_SKIP() << "no vfat";
+    testsupport::LoopVolume source("VarnoSource");
+    testsupport::LoopVolume destination("VARNOFAT", testsupport::LoopVolume::Kind::Vfat);
+    ShowClonePanel();
+    ChooseVolumes(source, destination);
+    EXPECT_FALSE(PaneText(34).empty()) << "the destination's warning";
+    std::string warning;
+    AnswerDialog(251, msg_OK, &warning);
+    mWindow->ObeyCommand(Command("Copy"), nullptr);
+    EXPECT_NE(warning.find("VARNOFAT"), std::string::npos) << warning;
+    EXPECT_EQ(mWindow->GetThread(), nullptr);
+    EXPECT_EQ(ShownPanel(), CMainWindow::kClonePanel);
+}
+
+TEST_F(CMainWindowVolumesTest, ARestoreFromSeveralVolumesCancelledBeforeTheFirstEndsWithoutAReport)
+{
+    testsupport::LoopVolume target("VarnoTarget");
+    sShownReport = {};
+    CApp::sReportViewer = RecordReport;
+    OpenWindow();
+    mWindow->ObeyCommand(Command("PgPn"), nullptr);
+    Idle();
+    Menu(CMainWindow::kRestoreActionMenu)->SetCurrentMenuItem(3);
+    Idle();
+    Menu(CMainWindow::kRestoreTargetMenu)->SetCurrentMenuItem(ItemOf(CMainWindow::kRestoreTargetMenu, target.MountPoint()));
+    Idle();
+    std::string confirmation, asked, closing;
+    AnswerDialog(263, msg_OK, &confirmation);
+    mWindow->ObeyCommand(Command("Rest"), nullptr);
+    EXPECT_NE(confirmation.find("VarnoTarget"), std::string::npos) << confirmation;
+    ASSERT_TRUE(mWindow->IsBusy()) << "waiting for its first volume";
+    EXPECT_EQ(ShownPanel(), CMainWindow::kProgressPanel);
+    AnswerDialog(262, msg_Cancel, &asked);
+    AnswerDialog(254, msg_OK, &closing);
+    ASSERT_TRUE(RunsToItsEnd(*mWindow, [this] { Idle(); }));
+    EXPECT_NE(asked.find("number 1"), std::string::npos) << asked;
+    EXPECT_FALSE(closing.empty());
+    EXPECT_FALSE(sShownReport.shown) << "no run, no report";
+    EXPECT_EQ(ShownPanel(), CMainWindow::kRestorePanel);
 }
 
 } // namespace
