@@ -509,6 +509,7 @@ void CMainWindow::WaitForNextVolume()
         Str255 number;
         CStr255::ConvLongToString(mNextVolumeNumber, number, 0);
         dialog->ReplaceInDialog(kPlaceholder0, number);
+        dialog->AdjustToContent();
         dialog->PlaceOver(this);
         dialog->Show();
         dialog->Select();
@@ -570,9 +571,10 @@ void CMainWindow::DisplayDiskFullAlert(ConstStr255Param volumeName, CBaseThread*
         StTimedDialogHandler handler(kDiskFullAlert, LCommander::GetTopCommander(), kDiskFullOK, kDiskFullSeconds);
         UFile::SetMeFrontProcess();
         if (auto* dialog = dynamic_cast<CWindow*>(handler.GetDialog())) {
+            dialog->ReplaceInDialog(kPlaceholder0, volumeName);
+            dialog->AdjustToContent();
             if (CApp::sMainWindow != nullptr)
                 dialog->PlaceOver(CApp::sMainWindow);
-            dialog->ReplaceInDialog(kPlaceholder0, volumeName);
             dialog->Show();
         }
         handler.StartCountdown();

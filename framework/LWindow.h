@@ -37,6 +37,10 @@ public:
     void GetDescriptor(Str255 outDescriptor) const override;
     void SetDescriptor(ConstStr255Param title) override;
 
+    // A laid-out window takes the height its content needs at its width (texts that
+    // wrap included), and at least the width its content needs.
+    void AdjustToContent();
+
     void GetGlobalBounds(Rect& outBounds) const;
     void DoSetPosition(Point topLeft);
     void DoSetBounds(const Rect& bounds);

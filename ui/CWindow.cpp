@@ -121,6 +121,7 @@ Boolean CWindow::RunStandardDialog(ResIDT resID, LCommander* superCommander, LWi
         FillPlaceholders(text, parameters);
         dialog->SetItemString(pane->GetPaneID(), text);
     }
+    dialog->AdjustToContent();
     if (placeOver != nullptr)
         dialog->PlaceOver(placeOver);
     dialog->Select();
