@@ -185,7 +185,8 @@ Boolean CMainWindow::DoAlert(ResIDT alertID, ConstStr255Param p0, ConstStr255Par
 
 void CMainWindow::SetCurrentSettings(const ActionStruct& settings)
 {
-    if (settings.panel == 0)
+    // Nothing stored, or a panel that is not a configuring one.
+    if (settings.panel < kWelcomePanel || settings.panel > kToolsPanel)
         return;
     SetPanel(settings.panel, false);
     switch (settings.panel) {

@@ -108,6 +108,8 @@ private:
     void WaitForNextVolume();
     // The volume test of a run's destination: ownership on; false when the run must not start.
     Boolean CheckOwnership(SInt16 volume);
+    // False when one of the chosen volumes is no longer mounted.
+    Boolean AreVolumesMounted(SInt16 first, SInt16 second);
     // The size check; false (after alert 252) when the source cannot fit.
     Boolean CheckRoom(SInt16 source, SInt16 destination);
     // The progress panel at the start of a copy from `source` onto `destination`,

@@ -274,6 +274,16 @@ void CMainWindow::SpendTimeToolsPanel()
     GetItemString(258, mDescriptionText, 63);
 }
 
+Boolean CMainWindow::AreVolumesMounted(SInt16 first, SInt16 second)
+{
+    FSSpec root;
+    if (UFile::GetVolumeSpec(first, &root) == noErr && UFile::GetVolumeSpec(second, &root) == noErr)
+        return true;
+    // A volume that went since the last poll: the menus are built again without it.
+    mSeenVolumeCount = 0;
+    return false;
+}
+
 Boolean CMainWindow::CheckRoom(SInt16 source, SInt16 destination)
 {
     unsigned long sourceUsed = 0, sourceFree = 0, used = 0, free = 0;
@@ -337,7 +347,8 @@ void CMainWindow::DoCopy()
         DoAlert(kFromBootableDiscAlert);
         return;
     }
-    if ((action == 1 || action == 3) && mSourceIndex == mDestinationIndex) {
+    // A volume cloned into a folder of its own would copy its copy again.
+    if ((action == 1 || action == 3 || action == 4) && mSourceIndex == mDestinationIndex) {
         DoAlert(kSameVolumeAlert);
         return;
     }
@@ -348,6 +359,8 @@ void CMainWindow::DoCopy()
     }
     const SInt16 source = GetVolumeOfItem(mSourceIndex);
     const SInt16 destination = GetVolumeOfItem(mDestinationIndex);
+    if (!AreVolumesMounted(source, destination))
+        return;
     mSettings.keepDestinationRoot = action == 3;
     if (action == 1 && !CheckIfDeletedFoldersAtRoot(source, destination))
         return;
@@ -371,6 +384,8 @@ void CMainWindow::DoRestore()
     mSettings.keepDestinationRoot = false;
     const SInt16 target = GetVolumeOfItem(mSourceIndex);
     const SInt16 backup = GetVolumeOfItem(mDestinationIndex);
+    if (!AreVolumesMounted(target, action == 3 ? target : backup))
+        return;
     if (action < 1 || action > 3) {
         DoAlert(kNotAvailableAlert);
         return;
@@ -431,7 +446,7 @@ void CMainWindow::DoTools()
     }
     const SInt16 source = GetVolumeOfItem(mSourceIndex);
     const SInt16 destination = GetVolumeOfItem(mDestinationIndex);
-    if (!CheckOwnership(destination))
+    if (!AreVolumesMounted(source, destination) || !CheckOwnership(destination))
         return;
     SetButtonsModeState(false, false, true);
     ShowCopyStart(source, destination, false);

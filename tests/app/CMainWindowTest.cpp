@@ -536,16 +536,21 @@ TEST_F(CMainWindowVolumesTest, TheSameVolumeTwiceIsRefused)
 {
     testsupport::LoopVolume only("VarnoOnly");
     ShowClonePanel();
-    const SInt16 item = ItemOf(CMainWindow::kCloneSourceMenu, only.MountPoint());
-    Menu(CMainWindow::kCloneSourceMenu)->SetCurrentMenuItem(item);
-    Menu(CMainWindow::kCloneDestinationMenu)->SetCurrentMenuItem(item);
-    Idle();
-    std::string refusal;
-    AnswerDialog(250, msg_OK, &refusal);
-    mWindow->ObeyCommand(Command("Copy"), nullptr);
-    EXPECT_FALSE(refusal.empty());
-    EXPECT_EQ(mWindow->GetThread(), nullptr);
-    EXPECT_EQ(ShownPanel(), CMainWindow::kClonePanel);
+    // Into a folder of itself, a volume would copy its own copy again.
+    for (SInt16 action : {SInt16(1), SInt16(3), SInt16(4)}) {
+        Menu(CMainWindow::kCloneActionMenu)->SetCurrentMenuItem(action);
+        Idle();
+        const SInt16 item = ItemOf(CMainWindow::kCloneSourceMenu, only.MountPoint());
+        Menu(CMainWindow::kCloneSourceMenu)->SetCurrentMenuItem(item);
+        Menu(CMainWindow::kCloneDestinationMenu)->SetCurrentMenuItem(item);
+        Idle();
+        std::string refusal;
+        AnswerDialog(250, msg_OK, &refusal);
+        mWindow->ObeyCommand(Command("Copy"), nullptr);
+        EXPECT_FALSE(refusal.empty()) << action;
+        EXPECT_EQ(mWindow->GetThread(), nullptr) << action;
+        EXPECT_EQ(ShownPanel(), CMainWindow::kClonePanel) << action;
+    }
 }
 
 // Runs idle calls until the run is collected; false when it never ends.
@@ -629,6 +634,32 @@ TEST_F(CMainWindowVolumesTest, ARestoreFromSeveralVolumesCancelledBeforeTheFirst
     EXPECT_FALSE(closing.empty());
     EXPECT_FALSE(sShownReport.shown) << "no run, no report";
     EXPECT_EQ(ShownPanel(), CMainWindow::kRestorePanel);
+}
+
+TEST_F(CMainWindowVolumesTest, AVolumeUnmountedWhileChosenStartsNothingAndLeavesTheMenus)
+{
+    testsupport::LoopVolume source("VarnoSource");
+    testsupport::LoopVolume destination("VarnoGone");
+    ShowClonePanel();
+    ChooseVolumes(source, destination);
+    ASSERT_EQ(testsupport::RunProcess({"umount", destination.MountPoint().string()}).exitStatus, 0);
+    mWindow->ObeyCommand(Command("Copy"), nullptr);
+    EXPECT_EQ(mWindow->GetThread(), nullptr);
+    EXPECT_EQ(ShownPanel(), CMainWindow::kClonePanel);
+    Idle();
+    EXPECT_EQ(ItemOf(CMainWindow::kCloneDestinationMenu, destination.MountPoint()), 0);
+    EXPECT_NE(ItemOf(CMainWindow::kCloneSourceMenu, source.MountPoint()), 0);
+}
+
+TEST_F(CMainWindowTest, AStoredPanelThatIsNoConfiguringPanelIsIgnored)
+{
+    for (SInt16 panel : {SInt16(5), SInt16(9), SInt16(-1)}) {
+        CApp::sPreferences.currentSettings.panel = panel;
+        OpenWindow();
+        EXPECT_EQ(ShownPanel(), CMainWindow::kWelcomePanel) << panel;
+        delete mWindow;
+        mWindow = nullptr;
+    }
 }
 
 } // namespace
