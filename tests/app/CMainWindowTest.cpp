@@ -662,4 +662,42 @@ TEST_F(CMainWindowTest, AStoredPanelThatIsNoConfiguringPanelIsIgnored)
     }
 }
 
+TEST_F(CMainWindowVolumesTest, TheMinimalSystemIsCopiedFromAVolumeThatHoldsASystem)
+{
+    testsupport::LoopVolume system("VarnoSystem", testsupport::LoopVolume::Kind::Ext4, 32);
+    testsupport::LoopVolume plain("VarnoPlain");
+    testsupport::LoopVolume destination("VarnoMinimal", testsupport::LoopVolume::Kind::Ext4, 32);
+    WriteFile(system / "etc/os-release", "NAME=Test\n");
+    WriteFile(system / "boot/vmlinuz-6.1.0", "kernel");
+    WriteFile(plain / "etc/os-release", "NAME=Test, but no kernel\n");
+    sShownReport = {};
+    CApp::sReportViewer = RecordReport;
+    OpenWindow();
+    mWindow->ObeyCommand(Command("Tool"), nullptr);
+    Idle();
+    Menu(CMainWindow::kToolsActionMenu)->SetCurrentMenuItem(2);
+    Idle();
+    LPopupButton* sources = Menu(CMainWindow::kToolsSourceMenu);
+    EXPECT_TRUE(sources->IsItemEnabled(1)) << "the startup volume always holds a system";
+    const SInt16 systemItem = ItemOf(CMainWindow::kToolsSourceMenu, system.MountPoint());
+    ASSERT_NE(systemItem, 0);
+    EXPECT_TRUE(sources->IsItemEnabled(systemItem));
+    EXPECT_FALSE(sources->IsItemEnabled(ItemOf(CMainWindow::kToolsSourceMenu, plain.MountPoint())));
+
+    sources->SetCurrentMenuItem(systemItem);
+    Menu(CMainWindow::kToolsDestinationMenu)
+        ->SetCurrentMenuItem(ItemOf(CMainWindow::kToolsDestinationMenu, destination.MountPoint()));
+    Idle();
+    ASSERT_TRUE(mWindow->FindPaneByID(252)->IsEnabled());
+    std::string closing;
+    AnswerDialog(254, msg_OK, &closing);
+    mWindow->ObeyCommand(Command("MToo"), nullptr);
+    ASSERT_NE(mWindow->GetThread(), nullptr);
+    ASSERT_TRUE(RunsToItsEnd(*mWindow, [this] { Idle(); }));
+    EXPECT_FALSE(closing.empty());
+    ASSERT_TRUE(sShownReport.shown);
+    EXPECT_EQ(sShownReport.header.errors, 0u);
+    EXPECT_EQ(ShownPanel(), CMainWindow::kToolsPanel);
+}
+
 } // namespace
