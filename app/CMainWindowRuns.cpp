@@ -94,6 +94,8 @@ void CMainWindow::SpendTimeSelf(const EventRecord&)
     default:
         break;
     }
+    // Texts and sub-panels the poll changed may need more room than the panel had.
+    AdjustToContent(false);
 }
 
 void CMainWindow::ShowActionText(PaneIDT first, SInt16 count, SInt16 action)

@@ -222,7 +222,7 @@ void LWindow::SetDescriptor(ConstStr255Param title)
         GetWidget()->setWindowTitle(UPascalText::ToQString(title));
 }
 
-void LWindow::AdjustToContent()
+void LWindow::AdjustToContent(Boolean shrink)
 {
     QWidget* widget = GetWidget();
     QLayout* layout = widget != nullptr ? widget->layout() : nullptr;
@@ -230,8 +230,12 @@ void LWindow::AdjustToContent()
         return;
     layout->activate();
     const int width = std::max(widget->width(), layout->minimumSize().width());
-    const int height = layout->hasHeightForWidth() ? layout->totalHeightForWidth(width) : layout->sizeHint().height();
-    widget->resize(width, std::max(height, layout->minimumSize().height()));
+    int height = layout->hasHeightForWidth() ? layout->totalHeightForWidth(width) : layout->sizeHint().height();
+    height = std::max(height, layout->minimumSize().height());
+    if (!shrink)
+        height = std::max(height, widget->height());
+    if (width != widget->width() || height != widget->height())
+        widget->resize(width, height);
 }
 
 void LWindow::GetGlobalBounds(Rect& outBounds) const

@@ -38,8 +38,9 @@ public:
     void SetDescriptor(ConstStr255Param title) override;
 
     // A laid-out window takes the height its content needs at its width (texts that
-    // wrap included), and at least the width its content needs.
-    void AdjustToContent();
+    // wrap included), and at least the width its content needs; without `shrink` it
+    // only grows.
+    void AdjustToContent(Boolean shrink = true);
 
     void GetGlobalBounds(Rect& outBounds) const;
     void DoSetPosition(Point topLeft);
