@@ -59,12 +59,14 @@ protected:
 
     void TearDown() override
     {
-        ++sGeneration;
+        mAnswers.reset();
         if (mWindow != nullptr && CWindow::CheckIfWindowExists(mWindow)) {
             // A run still going is stopped and collected first.
             mWindow->ObeyCommand(Command("Stop"), nullptr);
             for (int pass = 0; pass < 1000 && mWindow->IsBusy(); ++pass)
                 Idle();
+            // A thread the window let go ends at its next turn.
+            LThread::Yield();
             delete mWindow;
         }
         mApplication.reset();
@@ -124,14 +126,12 @@ protected:
     }
 
     // Answers the next dialog `id` with its button sending `message`, noting its text
-    // (pane 3); the dialog runs its own loop.
+    // (pane 3); the dialog runs its own loop. An answer the test did not need goes
+    // with its test.
     void AnswerDialog(ResIDT id, MessageT message, std::string* text = nullptr)
     {
-        auto answer = std::make_shared<std::function<void()>>();
-        *answer = [this, id, message, text, answer, generation = sGeneration] {
-            // An answer the test did not need goes with its test.
-            if (generation != sGeneration)
-                return;
+        auto* timer = new QTimer(mAnswers.get());
+        QObject::connect(timer, &QTimer::timeout, [timer, id, message, text] {
             for (LWindow* window : UDesktop::GetWindowList()) {
                 auto* dialog = dynamic_cast<LDialogBox*>(window);
                 if (dialog == nullptr || window->GetPaneID() != PaneIDT(id) || !window->IsVisible())
@@ -145,12 +145,12 @@ protected:
                         candidate != nullptr && candidate->GetValueMessage() == message)
                         button = candidate;
                 }
+                timer->stop();
                 qobject_cast<QAbstractButton*>(button->GetWidget())->click();
                 return;
             }
-            QTimer::singleShot(20, *answer);
-        };
-        QTimer::singleShot(20, *answer);
+        });
+        timer->start(20);
     }
 
     static std::string WindowPaneText(LWindow* window, PaneIDT id)
@@ -182,7 +182,7 @@ protected:
         SaveGrab(mWindow->GetWidget()->grab(), name);
     }
 
-    static inline int sGeneration = 0;
+    std::unique_ptr<QObject> mAnswers = std::make_unique<QObject>();
     StResourceFolder mDescriptions{PackageResources()};
     testsupport::TempFolder mConfig;
     std::unique_ptr<CApp> mApplication;
