@@ -101,6 +101,8 @@ private:
     // The run's title: everything on the volume is copied.
     void ShowDescription(PaneIDT pane, ConstStr255Param volumeName);
     void SpendTimeClonePanel();
+    // The clone panel's size of each disk image: a CD's, a DVD's, or 1 to 99999 MB typed.
+    void ReadDiscSize();
     void SpendTimeRestorePanel();
     void SpendTimeToolsPanel();
     void SpendTimeRunningCopy();

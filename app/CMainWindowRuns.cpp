@@ -1,6 +1,8 @@
 // The main window's idle work: the polls that keep the settings in step with the
 // panels, the start of a clone, restore or tools run, its progress, and its end.
 
+#include <algorithm>
+
 #include "app/CApp.h"
 #include "app/CMainWindow.h"
 #include "engine/CActionThread.h"
@@ -33,6 +35,14 @@ constexpr ResIDT kNotAvailableAlert = 24998;
 constexpr ResIDT kDiskFullAlert = 3204;
 constexpr PaneIDT kDiskFullOK = 1;
 constexpr UInt32 kDiskFullSeconds = 15;
+
+// The disc size of a series of disk images.
+constexpr PaneIDT kDiscSizeMenu = 140;
+constexpr PaneIDT kDiscSizeField = 141;
+constexpr PaneIDT kDiscSizeOptions = 142;
+constexpr long kCDMegabytes = 647;
+constexpr long kDVDMegabytes = 4470;
+constexpr SInt32 kMostMegabytes = 99999;
 
 // Panes of the progress panel.
 enum : PaneIDT {
@@ -165,12 +175,32 @@ void CMainWindow::SpendTimeClonePanel()
         SetItemVisible(122, !named);
         allowed = named;
     }
-    // A clone onto a series of disk images needs the disk images, which this version lacks.
-    if (action == ActionSettingsStruct::kSeriesBackup || action == 2)
+    if (action == ActionSettingsStruct::kSeriesBackup) {
+        ReadDiscSize();
+        // The series of disk images needs the disk images, which this version lacks.
+        allowed = false;
+    }
+    if (action == 2)
         allowed = false;
     CStr255::CopyPString(mSettings.folderName, CApp::sPreferences.currentSettings.folderName.data());
     SetItemEnable(102, allowed);
     GetItemString(108, mDescriptionText, 63);
+}
+
+void CMainWindow::ReadDiscSize()
+{
+    const SInt16 choice = GetPopupmenuSelection(kDiscSizeMenu, nullptr);
+    if (choice != mSettings.discSizeChoice) {
+        mSettings.discSizeChoice = choice;
+        if (choice == 1 || choice == 2)
+            SetItemLong(kDiscSizeField, choice == 1 ? kCDMegabytes : kDVDMegabytes, 0);
+    }
+    SetItemEnable(kDiscSizeField, choice >= 3);
+    mSettings.discSizeOption = SInt16(GetRadioGroup(kDiscSizeOptions, 2));
+    const SInt32 megabytes = GetItemLong(kDiscSizeField);
+    mSettings.discSizeMB = UInt32(std::clamp<SInt32>(megabytes, 1, kMostMegabytes));
+    if (SInt32(mSettings.discSizeMB) != megabytes)
+        SetItemLong(kDiscSizeField, long(mSettings.discSizeMB), 0);
 }
 
 void CMainWindow::SpendTimeRestorePanel()

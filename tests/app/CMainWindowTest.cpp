@@ -700,4 +700,37 @@ TEST_F(CMainWindowVolumesTest, TheMinimalSystemIsCopiedFromAVolumeThatHoldsASyst
     EXPECT_EQ(ShownPanel(), CMainWindow::kToolsPanel);
 }
 
+TEST_F(CMainWindowTest, TheDiscSizeOfAnImageSeriesIsAChoiceOrANumberKeptInRange)
+{
+    OpenWindow();
+    mWindow->ObeyCommand(Command("ImPn"), nullptr);
+    Idle();
+    Menu(CMainWindow::kCloneActionMenu)->SetCurrentMenuItem(5);
+    Idle();
+    const struct {
+        SInt16 choice;
+        const char* typed;
+        const char* shown;
+        UInt32 megabytes;
+        bool fieldEnabled;
+    } cases[] = {
+        {1, nullptr, "647", 647, false},     {2, nullptr, "4470", 4470, false}, {3, "0", "1", 1, true},
+        {3, "123456", "99999", 99999, true}, {3, "700", "700", 700, true},
+    };
+    for (const auto& c : cases) {
+        Menu(140)->SetCurrentMenuItem(c.choice);
+        Idle();
+        if (c.typed != nullptr) {
+            Str255 typed;
+            TextToStr255(c.typed, typed);
+            mWindow->SetItemString(141, typed);
+            Idle();
+        }
+        EXPECT_EQ(PaneText(141), c.shown) << c.choice << " " << (c.typed ? c.typed : "");
+        EXPECT_EQ(mWindow->GetSettings().discSizeMB, c.megabytes) << c.shown;
+        EXPECT_EQ(mWindow->FindPaneByID(141)->IsEnabled(), c.fieldEnabled) << c.shown;
+    }
+    EXPECT_FALSE(mWindow->FindPaneByID(102)->IsEnabled()) << "the disk images are not part of this version";
+}
+
 } // namespace
