@@ -433,6 +433,23 @@ void WriteFile(const fs::path& path, const std::string& content)
     std::ofstream(path) << content;
 }
 
+// rsync's list of what differs, less the report, lost+found and the root folder's own
+// time, which a volume's root does not take from its source.
+std::string Differences(const testsupport::LoopVolume& source, const testsupport::LoopVolume& destination)
+{
+    const testsupport::ProcessResult differences = testsupport::RunProcess(
+        {"rsync", "-aAXn", "--delete", "--itemize-changes", "--exclude=/Varno Report", "--exclude=/lost+found",
+         source.MountPoint().string() + "/", destination.MountPoint().string() + "/"});
+    EXPECT_EQ(differences.exitStatus, 0) << differences.output;
+    std::string lines;
+    std::istringstream in(differences.output);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line != ".d..t...... ./")
+            lines += line + "\n";
+    }
+    return lines;
+}
+
 // What reached the report viewer's place.
 struct ShownReport {
     bool shown = false;
@@ -489,17 +506,7 @@ TEST_F(CMainWindowVolumesTest, ACloneChosenInTheMenusAndStartedWithTheButtonCopi
     ASSERT_TRUE(sShownReport.shown) << "the report goes to the report viewer";
     EXPECT_EQ(sShownReport.header.errors, 0u);
 
-    const testsupport::ProcessResult differences = testsupport::RunProcess(
-        {"rsync", "-aAXn", "--delete", "--itemize-changes", "--exclude=/Varno Report", "--exclude=/lost+found",
-         source.MountPoint().string() + "/", destination.MountPoint().string() + "/"});
-    EXPECT_EQ(differences.exitStatus, 0) << differences.output;
-    std::string lines;
-    std::istringstream in(differences.output);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line != ".d..t...... ./")
-            lines += line + "\n";
-    }
-    EXPECT_EQ(lines, "");
+    EXPECT_EQ(Differences(source, destination), "");
     EXPECT_FALSE(fs::exists(destination / "Old stuff"));
 }
 
@@ -731,6 +738,36 @@ TEST_F(CMainWindowTest, TheDiscSizeOfAnImageSeriesIsAChoiceOrANumberKeptInRange)
         EXPECT_EQ(mWindow->FindPaneByID(141)->IsEnabled(), c.fieldEnabled) << c.shown;
     }
     EXPECT_FALSE(mWindow->FindPaneByID(102)->IsEnabled()) << "the disk images are not part of this version";
+}
+
+TEST_F(CMainWindowVolumesTest, ARestoreConfirmedMakesTheTargetTheSameAsItsBackup)
+{
+    testsupport::LoopVolume backup("VarnoBackup", testsupport::LoopVolume::Kind::Ext4, 32);
+    testsupport::LoopVolume target("VarnoTarget", testsupport::LoopVolume::Kind::Ext4, 32);
+    WriteFile(backup / "etc/hostname", "machine\n");
+    WriteFile(backup / "home/alice/notes.txt", std::string(200000, 'r'));
+    WriteFile(target / "etc/hostname", "damaged\n");
+    WriteFile(target / "tmp/since the backup", "goes");
+    sShownReport = {};
+    CApp::sReportViewer = RecordReport;
+    OpenWindow();
+    mWindow->ObeyCommand(Command("PgPn"), nullptr);
+    Idle();
+    Menu(CMainWindow::kRestoreTargetMenu)->SetCurrentMenuItem(ItemOf(CMainWindow::kRestoreTargetMenu, target.MountPoint()));
+    Menu(CMainWindow::kRestoreBackupMenu)->SetCurrentMenuItem(ItemOf(CMainWindow::kRestoreBackupMenu, backup.MountPoint()));
+    Idle();
+    EXPECT_EQ(PaneText(219), "“VarnoTarget” is made the same as “VarnoBackup” again.");
+    std::string confirmation, closing;
+    AnswerDialog(263, msg_OK, &confirmation);
+    AnswerDialog(254, msg_OK, &closing);
+    mWindow->ObeyCommand(Command("Rest"), nullptr);
+    EXPECT_NE(confirmation.find("VarnoTarget"), std::string::npos) << confirmation;
+    ASSERT_TRUE(RunsToItsEnd(*mWindow, [this] { Idle(); }));
+    EXPECT_FALSE(closing.empty());
+    ASSERT_TRUE(sShownReport.shown);
+    EXPECT_EQ(sShownReport.header.errors, 0u);
+    EXPECT_EQ(Differences(backup, target), "");
+    EXPECT_EQ(ShownPanel(), CMainWindow::kRestorePanel);
 }
 
 } // namespace
