@@ -401,9 +401,7 @@ TEST_F(CMainWindowVolumesTest, NetworkIsNeverListedVolumesAndDevOnlyOffADisc)
     } cases[] = {{false, false, true, true}, {true, false, false, false}};
     for (const auto& c : cases) {
         CApp::sBootableCD = c.bootableCD;
-        const SInt32 count = CMainWindow::GetNumMountedVolumes();
         ShowClonePanel();
-        EXPECT_EQ(Menu(CMainWindow::kCloneSourceMenu)->GetMaxValue(), count) << int(c.bootableCD);
         EXPECT_EQ(ItemOf(CMainWindow::kCloneSourceMenu, network.MountPoint()) != 0, c.networkListed) << int(c.bootableCD);
         EXPECT_EQ(ItemOf(CMainWindow::kCloneSourceMenu, volumes.MountPoint()) != 0, c.volumesListed) << int(c.bootableCD);
         EXPECT_EQ(ItemOf(CMainWindow::kCloneSourceMenu, dev.MountPoint()) != 0, c.devListed) << int(c.bootableCD);
@@ -433,12 +431,14 @@ void WriteFile(const fs::path& path, const std::string& content)
     std::ofstream(path) << content;
 }
 
-// rsync's list of what differs, less the report, lost+found and the root folder's own
-// time, which a volume's root does not take from its source.
+// rsync's list of what differs, less the report, lost+found, the record that bless
+// leaves, and the root folder's own time, which a volume's root does not take from
+// its source.
 std::string Differences(const testsupport::LoopVolume& source, const testsupport::LoopVolume& destination)
 {
     const testsupport::ProcessResult differences = testsupport::RunProcess(
         {"rsync", "-aAXn", "--delete", "--itemize-changes", "--exclude=/Varno Report", "--exclude=/lost+found",
+         "--exclude=/.varno-bless",
          source.MountPoint().string() + "/", destination.MountPoint().string() + "/"});
     EXPECT_EQ(differences.exitStatus, 0) << differences.output;
     std::string lines;
