@@ -10,6 +10,8 @@
 #include <QTimer>
 
 #include <functional>
+#include <initializer_list>
+#include <utility>
 #include <fstream>
 #include <sstream>
 
@@ -342,12 +344,32 @@ protected:
     }
 
     // The two volumes chosen in the clone panel's menus, as the next poll sees them.
+    // Each menu set to its volume, as the next poll sees it. Other programs on the
+    // machine may mount volumes meanwhile: a poll that rebuilt the menus is followed
+    // by another choice.
+    void Choose(std::initializer_list<std::pair<PaneIDT, const testsupport::LoopVolume*>> choices)
+    {
+        const auto chosen = [&] {
+            for (const auto& [menu, volume] : choices) {
+                const SInt16 item = ItemOf(menu, volume->MountPoint());
+                if (item == 0 || Menu(menu)->GetCurrentMenuItem() != item)
+                    return false;
+            }
+            return true;
+        };
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            for (const auto& [menu, volume] : choices)
+                Menu(menu)->SetCurrentMenuItem(ItemOf(menu, volume->MountPoint()));
+            Idle();
+            if (chosen())
+                return;
+        }
+        ADD_FAILURE() << "the volumes could not be chosen";
+    }
+
     void ChooseVolumes(const testsupport::LoopVolume& source, const testsupport::LoopVolume& destination)
     {
-        Menu(CMainWindow::kCloneSourceMenu)->SetCurrentMenuItem(ItemOf(CMainWindow::kCloneSourceMenu, source.MountPoint()));
-        Menu(CMainWindow::kCloneDestinationMenu)
-            ->SetCurrentMenuItem(ItemOf(CMainWindow::kCloneDestinationMenu, destination.MountPoint()));
-        Idle();
+        Choose({{CMainWindow::kCloneSourceMenu, &source}, {CMainWindow::kCloneDestinationMenu, &destination}});
     }
 
     // The clone panel shown and polled once, with its menus built for the mounted volumes.
@@ -626,8 +648,7 @@ TEST_F(CMainWindowVolumesTest, ARestoreFromSeveralVolumesCancelledBeforeTheFirst
     Idle();
     Menu(CMainWindow::kRestoreActionMenu)->SetCurrentMenuItem(3);
     Idle();
-    Menu(CMainWindow::kRestoreTargetMenu)->SetCurrentMenuItem(ItemOf(CMainWindow::kRestoreTargetMenu, target.MountPoint()));
-    Idle();
+    Choose({{CMainWindow::kRestoreTargetMenu, &target}});
     std::string confirmation, asked, closing;
     AnswerDialog(263, msg_OK, &confirmation);
     mWindow->ObeyCommand(Command("Rest"), nullptr);
@@ -691,10 +712,7 @@ TEST_F(CMainWindowVolumesTest, TheMinimalSystemIsCopiedFromAVolumeThatHoldsASyst
     EXPECT_TRUE(sources->IsItemEnabled(systemItem));
     EXPECT_FALSE(sources->IsItemEnabled(ItemOf(CMainWindow::kToolsSourceMenu, plain.MountPoint())));
 
-    sources->SetCurrentMenuItem(systemItem);
-    Menu(CMainWindow::kToolsDestinationMenu)
-        ->SetCurrentMenuItem(ItemOf(CMainWindow::kToolsDestinationMenu, destination.MountPoint()));
-    Idle();
+    Choose({{CMainWindow::kToolsSourceMenu, &system}, {CMainWindow::kToolsDestinationMenu, &destination}});
     ASSERT_TRUE(mWindow->FindPaneByID(252)->IsEnabled());
     std::string closing;
     AnswerDialog(254, msg_OK, &closing);
@@ -753,9 +771,7 @@ TEST_F(CMainWindowVolumesTest, ARestoreConfirmedMakesTheTargetTheSameAsItsBackup
     OpenWindow();
     mWindow->ObeyCommand(Command("PgPn"), nullptr);
     Idle();
-    Menu(CMainWindow::kRestoreTargetMenu)->SetCurrentMenuItem(ItemOf(CMainWindow::kRestoreTargetMenu, target.MountPoint()));
-    Menu(CMainWindow::kRestoreBackupMenu)->SetCurrentMenuItem(ItemOf(CMainWindow::kRestoreBackupMenu, backup.MountPoint()));
-    Idle();
+    Choose({{CMainWindow::kRestoreTargetMenu, &target}, {CMainWindow::kRestoreBackupMenu, &backup}});
     EXPECT_EQ(PaneText(219), "“VarnoTarget” is made the same as “VarnoBackup” again.");
     std::string confirmation, closing;
     AnswerDialog(263, msg_OK, &confirmation);
