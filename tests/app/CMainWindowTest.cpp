@@ -438,10 +438,7 @@ TEST_F(CMainWindowVolumesTest, SevenHundredMegabytesNeedTwoCDsAndOneDVD)
     ASSERT_EQ(testsupport::RunProcess({"fallocate", "-l", "700M", (big / "data").string()}).exitStatus, 0);
     ASSERT_EQ(testsupport::RunProcess({"sync"}).exitStatus, 0);
     ShowClonePanel();
-    const SInt16 item = ItemOf(CMainWindow::kCloneSourceMenu, big.MountPoint());
-    ASSERT_NE(item, 0);
-    Menu(CMainWindow::kCloneSourceMenu)->SetCurrentMenuItem(item);
-    Idle();
+    Choose({{CMainWindow::kCloneSourceMenu, &big}});
     EXPECT_EQ(PaneText(60), "Needs 2 CD or 1 DVD");
     EXPECT_NE(PaneText(23).find(" used, "), std::string::npos) << PaneText(23);
     EXPECT_EQ(PaneText(108), "Everything on “VarnoBig” is copied.");
@@ -569,10 +566,7 @@ TEST_F(CMainWindowVolumesTest, TheSameVolumeTwiceIsRefused)
     for (SInt16 action : {SInt16(1), SInt16(3), SInt16(4)}) {
         Menu(CMainWindow::kCloneActionMenu)->SetCurrentMenuItem(action);
         Idle();
-        const SInt16 item = ItemOf(CMainWindow::kCloneSourceMenu, only.MountPoint());
-        Menu(CMainWindow::kCloneSourceMenu)->SetCurrentMenuItem(item);
-        Menu(CMainWindow::kCloneDestinationMenu)->SetCurrentMenuItem(item);
-        Idle();
+        ChooseVolumes(only, only);
         std::string refusal;
         AnswerDialog(250, msg_OK, &refusal);
         mWindow->ObeyCommand(Command("Copy"), nullptr);
@@ -764,7 +758,8 @@ TEST_F(CMainWindowVolumesTest, ARestoreConfirmedMakesTheTargetTheSameAsItsBackup
     testsupport::LoopVolume target("VarnoTarget", testsupport::LoopVolume::Kind::Ext4, 32);
     WriteFile(backup / "etc/hostname", "machine\n");
     WriteFile(backup / "home/alice/notes.txt", std::string(200000, 'r'));
-    WriteFile(target / "etc/hostname", "damaged\n");
+    // Another size: dates a second apart count as the same.
+    WriteFile(target / "etc/hostname", "a damaged name\n");
     WriteFile(target / "tmp/since the backup", "goes");
     sShownReport = {};
     CApp::sReportViewer = RecordReport;
