@@ -758,8 +758,9 @@ TEST_F(CMainWindowVolumesTest, ARestoreConfirmedMakesTheTargetTheSameAsItsBackup
     testsupport::LoopVolume target("VarnoTarget", testsupport::LoopVolume::Kind::Ext4, 32);
     WriteFile(backup / "etc/hostname", "machine\n");
     WriteFile(backup / "home/alice/notes.txt", std::string(200000, 'r'));
-    // Another size: dates a second apart count as the same.
+    // Only the dates tell a changed file, and dates a second apart count as the same.
     WriteFile(target / "etc/hostname", "a damaged name\n");
+    ASSERT_EQ(testsupport::RunProcess({"touch", "-d", "2020-01-01", (target / "etc/hostname").string()}).exitStatus, 0);
     WriteFile(target / "tmp/since the backup", "goes");
     sShownReport = {};
     CApp::sReportViewer = RecordReport;
