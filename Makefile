@@ -23,10 +23,14 @@ test: build build-sanitize
 	ctest --test-dir $(BUILD_DIR) $(CTEST_FLAGS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir $(SANITIZE_DIR) $(CTEST_FLAGS)
 
-# Until the application has its window, and where there is no display, the main job
-# runs from the command line: a sample tree cloned with varno-cli, and its report.
+# With a display the application opens its window; without one the main job runs from
+# the command line: a sample tree cloned with varno-cli, and its report.
 run: build
-	@sh scripts/run-sample.sh $(BUILD_DIR)
+	@if [ -n "$${DISPLAY:-}$${WAYLAND_DISPLAY:-}" ]; then \
+		$(BUILD_DIR)/Varno.app/Contents/MacOS/Varno; \
+	else \
+		sh scripts/run-sample.sh $(BUILD_DIR); \
+	fi
 
 # Benchmarks (not tests): varno-cli beside cp -a and rsync on loop-mounted volumes.
 bench: build

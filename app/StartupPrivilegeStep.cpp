@@ -1,7 +1,9 @@
 #include "app/StartupPrivilegeStep.h"
 
 #include "app/CApp.h"
+#include "app/CMainWindow.h"
 #include "app/SetuidRun.h"
+#include "filesystem/UFile.h"
 #include "platform/DateTimeUtils.h"
 #include "privileges/URootPrivileges.h"
 #include "toolkit/UDate.h"
@@ -17,6 +19,12 @@ constexpr unsigned long kToolStartTicks = 15;
 constexpr unsigned long kRelaunchTicks = 10;
 constexpr UInt32 kRelaunchAgain = 3;
 constexpr UInt32 kRelaunchWindow = 10;
+
+SInt16 ApplicationVolume()
+{
+    FSSpec application;
+    return UFile::GetThisApplicationFSSpec(&application) == noErr ? application.vRefNum : SInt16(0);
+}
 
 } // namespace
 
@@ -38,6 +46,10 @@ Boolean RunStartupPrivilegeStep(CApp& application)
     }
     const Boolean toolHadRoot = URootPrivileges::ToolHasRootPrivileges();
     if (!toolHadRoot) {
+        // A set-uid tool on a volume that ignores owners would not run as root.
+        const SInt16 volume = ApplicationVolume();
+        if (volume != 0 && volume != UFile::GetNthVolumeVRefNum(1) && UFile::DoesVolumeIgnorePermissions(volume))
+            CMainWindow::ChangeIgnorePermissions(volume, false);
         URootPrivileges::RegisterToolWithRootPrivileges();
         // The bundle returns as soon as the tool has started.
         Delay(kToolStartTicks, nullptr);

@@ -1,6 +1,8 @@
 #include "framework/Icons.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QStandardPaths>
 #include <QIcon>
 #include <QStyle>
 
@@ -24,8 +26,40 @@ constexpr std::array kFallbacks = {
     Fallback{"user-trash", QStyle::SP_TrashIcon},
 };
 
+} // namespace
+
+void UseInstalledIconTheme()
+{
+    static const bool chosen = [] {
+        // Without a desktop (a bare X server, the offscreen platform) Qt names no theme
+        // and may not look in the system's icon folders; a common theme installed there
+        // stands in.
+        if (!QIcon::themeName().isEmpty() && QIcon::themeName() != QLatin1String("hicolor"))
+            return true;
+        QStringList folders = QIcon::themeSearchPaths();
+        for (const QString& folder :
+             QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"),
+                                       QStandardPaths::LocateDirectory)) {
+            if (!folders.contains(folder))
+                folders.append(folder);
+        }
+        QIcon::setThemeSearchPaths(folders);
+        for (const char* theme : {"Adwaita", "breeze"}) {
+            for (const QString& folder : folders) {
+                if (QDir(folder + QLatin1Char('/') + QLatin1String(theme)).exists()) {
+                    QIcon::setThemeName(QLatin1String(theme));
+                    return true;
+                }
+            }
+        }
+        return true;
+    }();
+    (void)chosen;
+}
+
 QIcon IconOf(IconRef icon)
 {
+    UseInstalledIconTheme();
     const std::string name = IconRefThemeName(icon);
     QIcon themed = QIcon::fromTheme(QString::fromStdString(name));
     if (!themed.isNull())
@@ -36,8 +70,6 @@ QIcon IconOf(IconRef icon)
     }
     return QApplication::style()->standardIcon(QStyle::SP_FileIcon);
 }
-
-} // namespace
 
 OSErr PlotIconRef(const Rect* r, SInt16, SInt16 transform, UInt32, IconRef icon)
 {

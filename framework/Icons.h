@@ -4,6 +4,8 @@
 
 #include "platform/Icons.h"
 
+class QIcon;
+
 enum : SInt16 {
     kAlignNone = 0,
     kAlignAbsoluteCenter = 5,
@@ -21,3 +23,9 @@ enum : UInt32 {
 
 // Into the current port (QuickDraw.h), fitted and centred in the rectangle.
 OSErr PlotIconRef(const Rect* r, SInt16 alignment, SInt16 transform, UInt32 usage, IconRef icon);
+
+// The theme's icon, or Qt's stand-in.
+QIcon IconOf(IconRef icon);
+// Makes the desktop's icon theme, or where there is none an installed one, the
+// theme that icons are looked up in.
+void UseInstalledIconTheme();

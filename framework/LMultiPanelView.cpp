@@ -1,6 +1,9 @@
 #include "framework/LMultiPanelView.h"
 
+#include <algorithm>
+
 #include <QRegularExpression>
+#include <QSizePolicy>
 #include <QVariant>
 
 #include "framework/UException.h"
@@ -64,8 +67,19 @@ ResIDT LMultiPanelView::GetPanelResID(SInt16 index) const
 
 SDimension16 LMultiPanelView::GetPanelSize(SInt16 index) const
 {
-    if (!mPanelIDs.empty())
-        return index >= 1 && std::size_t(index) <= mPanelSizes.size() ? mPanelSizes[index - 1] : SDimension16{0, 0};
+    if (!mPanelIDs.empty()) {
+        if (index < 1 || std::size_t(index) > mPanelSizes.size() || mBuiltPanels[index - 1] == nullptr)
+            return {0, 0};
+        // A laid-out panel whose texts need more room than its description gave it.
+        QWidget* panel = mBuiltPanels[index - 1]->GetWidget();
+        const QSize least = panel->minimumSizeHint();
+        int height = least.height();
+        // Wrapped texts need the height they take at the view's width.
+        if (panel->hasHeightForWidth())
+            height = std::max(height, panel->heightForWidth(std::max(Stack()->width(), least.width())));
+        const SDimension16 size = mPanelSizes[index - 1];
+        return {std::max(size.width, SInt16(least.width())), std::max(size.height, SInt16(height))};
+    }
     SDimension16 size = {0, 0};
     if (LView* panel = GetPanel(index))
         panel->GetFrameSize(size);
@@ -90,6 +104,15 @@ LView* LMultiPanelView::CreatePanel(SInt16 index)
 
 void LMultiPanelView::SwitchToPanel(SInt16 index)
 {
-    if (LView* panel = CreatePanel(index))
-        Stack()->setCurrentWidget(panel->GetWidget());
+    LView* panel = CreatePanel(index);
+    if (panel == nullptr)
+        return;
+    // The hidden panels do not count in the view's size, so a window laid out around
+    // it can shrink to the panel shown.
+    for (int i = 0; i < Stack()->count(); ++i) {
+        QWidget* page = Stack()->widget(i);
+        const QSizePolicy::Policy policy = page == panel->GetWidget() ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+        page->setSizePolicy(policy, policy);
+    }
+    Stack()->setCurrentWidget(panel->GetWidget());
 }

@@ -1,5 +1,7 @@
 #include "framework/LPane.h"
 
+#include <QLayout>
+
 #include <QMouseEvent>
 #include <QVariant>
 
@@ -149,6 +151,9 @@ void LPane::Draw()
 
 void LPane::GetFrameSize(SDimension16& outSize) const
 {
+    // The size the window's layout gives the pane now, also before it is first shown.
+    if (mWidget && mWidget->window()->layout() != nullptr)
+        mWidget->window()->layout()->activate();
     const QSize size = mWidget ? mWidget->size() : QSize();
     outSize = {SInt16(size.width()), SInt16(size.height())};
 }

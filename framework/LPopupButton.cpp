@@ -1,7 +1,9 @@
 #include "framework/LPopupButton.h"
 
+#include <QIcon>
 #include <QStandardItemModel>
 
+#include "framework/Icons.h"
 #include "framework/UPascalText.h"
 
 LPopupButton::LPopupButton(QComboBox* comboBox) : LControl(comboBox)
@@ -47,6 +49,12 @@ void LPopupButton::SetMenuItemText(SInt16 item, ConstStr255Param itemText)
 {
     if (item >= 1 && item <= GetMaxValue())
         ComboBox()->setItemText(item - 1, UPascalText::ToQString(itemText));
+}
+
+void LPopupButton::SetMenuItemIcon(SInt16 item, IconRef icon)
+{
+    if (item >= 1 && item <= GetMaxValue())
+        ComboBox()->setItemIcon(item - 1, icon != nullptr ? IconOf(icon) : QIcon());
 }
 
 void LPopupButton::EnableItem(SInt16 item)

@@ -5,6 +5,7 @@
 #include <QComboBox>
 
 #include "framework/LControl.h"
+#include "platform/Icons.h"
 
 class LPopupButton : public LControl {
 public:
@@ -22,6 +23,8 @@ public:
     void DeleteAllMenuItems();
     void GetMenuItemText(SInt16 item, Str255 outText) const;
     void SetMenuItemText(SInt16 item, ConstStr255Param itemText);
+    // The item shows the icon; null removes it.
+    void SetMenuItemIcon(SInt16 item, IconRef icon);
     void EnableItem(SInt16 item);
     void DisableItem(SInt16 item);
     Boolean IsItemEnabled(SInt16 item) const;

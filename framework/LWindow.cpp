@@ -1,5 +1,9 @@
 #include "framework/LWindow.h"
 
+#include <QLayout>
+
+#include <algorithm>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
@@ -216,6 +220,22 @@ void LWindow::SetDescriptor(ConstStr255Param title)
 {
     if (GetWidget())
         GetWidget()->setWindowTitle(UPascalText::ToQString(title));
+}
+
+void LWindow::AdjustToContent(Boolean shrink)
+{
+    QWidget* widget = GetWidget();
+    QLayout* layout = widget != nullptr ? widget->layout() : nullptr;
+    if (layout == nullptr)
+        return;
+    layout->activate();
+    const int width = std::max(widget->width(), layout->minimumSize().width());
+    int height = layout->hasHeightForWidth() ? layout->totalHeightForWidth(width) : layout->sizeHint().height();
+    height = std::max(height, layout->minimumSize().height());
+    if (!shrink)
+        height = std::max(height, widget->height());
+    if (width != widget->width() || height != widget->height())
+        widget->resize(width, height);
 }
 
 void LWindow::GetGlobalBounds(Rect& outBounds) const

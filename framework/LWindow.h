@@ -37,6 +37,11 @@ public:
     void GetDescriptor(Str255 outDescriptor) const override;
     void SetDescriptor(ConstStr255Param title) override;
 
+    // A laid-out window takes the height its content needs at its width (texts that
+    // wrap included), and at least the width its content needs; without `shrink` it
+    // only grows.
+    void AdjustToContent(Boolean shrink = true);
+
     void GetGlobalBounds(Rect& outBounds) const;
     void DoSetPosition(Point topLeft);
     void DoSetBounds(const Rect& bounds);

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -18,6 +19,7 @@
 #include <map>
 #include <vector>
 
+#include "framework/Icons.h"
 #include "framework/LCaption.h"
 #include "framework/LDialogBox.h"
 #include "framework/LEditText.h"
@@ -165,6 +167,8 @@ std::filesystem::path UReanimator::GetResourceFolder()
 std::unique_ptr<LPane> UReanimator::ReadObjects(ResIDT resID, QWidget* parent)
 {
     RegisterFrameworkClasses();
+    // The descriptions' icons are named after the theme's.
+    UseInstalledIconTheme();
     QWidget* widget = LoadDescription(ResourceFolder() / (std::to_string(resID) + ".ui"));
     if (widget == nullptr)
         throw LException(err_NilPointer);
@@ -185,6 +189,11 @@ std::unique_ptr<LPane> UReanimator::ReadObjects(ResIDT resID, QWidget* parent)
         if (auto* view = dynamic_cast<LView*>(root.get()))
             AddSubPanes(*view, widget);
         UMenus::ConnectCommands(widget);
+        // A menu bar in a laid-out window that is no main window takes the layout's
+        // menu bar place, above the content.
+        auto* menuBar = widget->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
+        if (menuBar != nullptr && widget->layout() != nullptr)
+            widget->layout()->setMenuBar(menuBar);
     } catch (...) {
         if (parent != nullptr)
             delete widget;

@@ -82,6 +82,28 @@ Boolean CWindow::CheckIfWindowExists(LWindow* window)
 Boolean CWindow::DoStandardDialog(ResIDT resID, LCommander* superCommander, ConstStr255Param p0,
                                   ConstStr255Param p1, ConstStr255Param p2, ConstStr255Param p3)
 {
+    return RunStandardDialog(resID, superCommander, nullptr, {p0, p1, p2, p3});
+}
+
+Boolean CWindow::DoStandardDialogOver(CWindow* window, ResIDT resID, ConstStr255Param p0, ConstStr255Param p1,
+                                      ConstStr255Param p2, ConstStr255Param p3)
+{
+    UFile::SetMeFrontProcess();
+    return RunStandardDialog(resID, window, window, {p0, p1, p2, p3});
+}
+
+void CWindow::PlaceOver(LWindow* window)
+{
+    Rect over, bounds;
+    window->GetGlobalBounds(over);
+    GetGlobalBounds(bounds);
+    const SInt16 width = Width(bounds);
+    DoSetPosition({SInt16(over.top + 5), SInt16(over.left + (Width(over) - width) / 2)});
+}
+
+Boolean CWindow::RunStandardDialog(ResIDT resID, LCommander* superCommander, LWindow* placeOver,
+                                   const std::array<ConstStr255Param, 4>& parameters)
+{
     std::unique_ptr<StDialogHandler> handler;
     try {
         handler = std::make_unique<StDialogHandler>(resID, superCommander);
@@ -93,13 +115,15 @@ Boolean CWindow::DoStandardDialog(ResIDT resID, LCommander* superCommander, Cons
     auto* dialog = dynamic_cast<CWindow*>(handler->GetDialog());
     if (dialog == nullptr)
         return false;
-    const Parameters parameters = {p0, p1, p2, p3};
     for (const auto& pane : dialog->GetSubPanes()) {
         Str255 text;
         dialog->GetItemString(pane->GetPaneID(), text);
         FillPlaceholders(text, parameters);
         dialog->SetItemString(pane->GetPaneID(), text);
     }
+    dialog->AdjustToContent();
+    if (placeOver != nullptr)
+        dialog->PlaceOver(placeOver);
     dialog->Select();
     MessageT message;
     do

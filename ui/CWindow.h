@@ -7,6 +7,7 @@
 // ID the window does not hold. Placement moves the window by its content's top-left
 // corner, in global coordinates, within the usable screen (UDrawingWindows).
 
+#include <array>
 #include <memory>
 
 #include "framework/LDialogBox.h"
@@ -28,6 +29,14 @@ public:
     static Boolean DoStandardDialog(ResIDT resID, LCommander* superCommander, ConstStr255Param p0,
                                     ConstStr255Param p1 = nullptr, ConstStr255Param p2 = nullptr,
                                     ConstStr255Param p3 = nullptr);
+
+    // The same, placed 5 pixels below the top of `window` and centred on it, with the
+    // application in front; the dialog's commander is `window`.
+    static Boolean DoStandardDialogOver(CWindow* window, ResIDT resID, ConstStr255Param p0,
+                                        ConstStr255Param p1 = nullptr, ConstStr255Param p2 = nullptr,
+                                        ConstStr255Param p3 = nullptr);
+    // The dialog's place over `window` (DoStandardDialogOver).
+    void PlaceOver(LWindow* window);
 
     // Only a different title is set: setting one redraws the frame.
     void SetDescriptor(ConstStr255Param title) override;
@@ -109,6 +118,9 @@ public:
     void Deactivate() override;
 
 private:
+    static Boolean RunStandardDialog(ResIDT resID, LCommander* superCommander, LWindow* placeOver,
+                                     const std::array<ConstStr255Param, 4>& parameters);
+
     Boolean mHasToolTips = false;
     // Records of ToolTipRecord, in host order: they live only in memory.
     std::unique_ptr<CListStructs> mToolTips;

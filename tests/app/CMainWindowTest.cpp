@@ -1,0 +1,785 @@
+// The main window in this process, on the package's resources and the machine's real
+// volumes plus loop-mounted ones: its panels and commands, the volume menus and their
+// rules, the size texts, and a clone driven through the window as a person would.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QAbstractButton>
+#include <QPixmap>
+#include <QTimer>
+
+#include <functional>
+#include <initializer_list>
+#include <utility>
+#include <fstream>
+#include <sstream>
+
+#include "app/CApp.h"
+#include "app/CMainWindow.h"
+#include "engine/CActionThread.h"
+#include "filesystem/UFile.h"
+#include "framework/LMultiPanelView.h"
+#include "framework/LPopupButton.h"
+#include "framework/LStdButton.h"
+#include "framework/UDesktop.h"
+#include "platform/DateTimeUtils.h"
+#include "platform/LThread.h"
+#include "platform/MacRoman.h"
+#include "platform/Resources.h"
+#include "tests/support/LoopVolume.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/WindowTestSupport.h"
+#include "toolkit/CListStructs.h"
+
+namespace {
+
+using namespace windowtest;
+namespace fs = std::filesystem;
+
+CommandT Command(const char* code)
+{
+    return CommandT(OSType(UInt8(code[0])) << 24 | OSType(UInt8(code[1])) << 16 | OSType(UInt8(code[2])) << 8 |
+                    UInt8(code[3]));
+}
+
+std::string Text(ConstStr255Param text)
+{
+    return UTF8FromMacRoman(Str255View(text));
+}
+
+class CMainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetResourceFolderForTesting(PackageResources().string());
+        setenv("XDG_CONFIG_HOME", mConfig.Path().c_str(), 1);
+        CApp::sPreferences = PreferencesStruct{};
+        CApp::sPreferences.instantResize = 1;
+        mApplication = std::make_unique<CApp>();
+    }
+
+    void TearDown() override
+    {
+        mAnswers.reset();
+        if (mWindow != nullptr && CWindow::CheckIfWindowExists(mWindow)) {
+            // A run still going is stopped and collected first.
+            mWindow->ObeyCommand(Command("Stop"), nullptr);
+            for (int pass = 0; pass < 1000 && mWindow->IsBusy(); ++pass)
+                Idle();
+            // A thread the window let go ends at its next turn.
+            LThread::Yield();
+            delete mWindow;
+        }
+        mApplication.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        CApp::sReportViewer = nullptr;
+        CApp::sBootableCD = false;
+        SetTickCountForTesting(std::nullopt);
+        CActionThread::sDiskFullAlertHook = nullptr;
+        SetResourceFolderForTesting("");
+        unsetenv("XDG_CONFIG_HOME");
+    }
+
+    CMainWindow* OpenWindow()
+    {
+        mWindow = dynamic_cast<CMainWindow*>(LWindow::CreateWindow(CMainWindow::kResID, mApplication.get()));
+        EXPECT_NE(mWindow, nullptr);
+        CApp::sMainWindow = mWindow;
+        mWindow->Show();
+        return mWindow;
+    }
+
+    // One idle call of the window, 15 ticks after the last, with the threads' turn before.
+    void Idle()
+    {
+        mTicks += 15;
+        SetTickCountForTesting(mTicks);
+        LThread::Yield();
+        EventRecord event{};
+        event.when = mTicks;
+        mWindow->SpendTime(event);
+    }
+
+    LPopupButton* Menu(PaneIDT id) { return dynamic_cast<LPopupButton*>(mWindow->FindPaneByID(id)); }
+
+    // The menu item that shows the volume mounted at `mountPoint`; 0 when none does.
+    SInt16 ItemOf(PaneIDT menuID, const fs::path& mountPoint)
+    {
+        LPopupButton* menu = Menu(menuID);
+        for (SInt16 item = 1; menu != nullptr && item <= menu->GetMaxValue(); ++item) {
+            char path[1024];
+            if (UFile::GetVolumePath(mWindow->GetVolumeOfItem(item), path) == noErr && fs::path(path) == mountPoint)
+                return item;
+        }
+        return 0;
+    }
+
+    std::string PaneText(PaneIDT id)
+    {
+        Str255 text;
+        mWindow->GetItemString(id, text);
+        return Text(text);
+    }
+
+    SInt16 ShownPanel()
+    {
+        return dynamic_cast<LMultiPanelView*>(mWindow->FindPaneByID(CMainWindow::kPanelsView))->GetCurrentIndex();
+    }
+
+    // Answers the next dialog `id` with its button sending `message`, noting its text
+    // (pane 3); the dialog runs its own loop. An answer the test did not need goes
+    // with its test.
+    void AnswerDialog(ResIDT id, MessageT message, std::string* text = nullptr)
+    {
+        auto* timer = new QTimer(mAnswers.get());
+        QObject::connect(timer, &QTimer::timeout, [timer, id, message, text] {
+            for (LWindow* window : UDesktop::GetWindowList()) {
+                auto* dialog = dynamic_cast<LDialogBox*>(window);
+                if (dialog == nullptr || window->GetPaneID() != PaneIDT(id) || !window->IsVisible())
+                    continue;
+                if (text != nullptr)
+                    *text = WindowPaneText(window, 3);
+                SaveGrab(window->GetWidget()->grab(), "alert-" + std::to_string(id));
+                LStdButton* button = message == msg_OK ? dialog->GetDefaultButton() : dialog->GetCancelButton();
+                for (const auto& pane : dialog->GetSubPanes()) {
+                    if (auto* candidate = dynamic_cast<LStdButton*>(pane.get());
+                        candidate != nullptr && candidate->GetValueMessage() == message)
+                        button = candidate;
+                }
+                timer->stop();
+                qobject_cast<QAbstractButton*>(button->GetWidget())->click();
+                return;
+            }
+        });
+        timer->start(20);
+    }
+
+    static std::string WindowPaneText(LWindow* window, PaneIDT id)
+    {
+        Str255 text = {0};
+        if (LPane* pane = window->FindPaneByID(id))
+            pane->GetDescriptor(text);
+        return Text(text);
+    }
+
+    // The layouts settle as the event loop would let them, one level per pass.
+    static void SettleLayouts()
+    {
+        for (int pass = 0; pass < 12; ++pass)
+            QCoreApplication::processEvents();
+    }
+
+    // Grabs go beside the test's other files of the machine, for a person to look at.
+    static void SaveGrab(const QPixmap& grab, const std::string& name)
+    {
+        const fs::path folder = fs::temp_directory_path() / "varno-window-grabs";
+        fs::create_directories(folder);
+        grab.save(QString::fromStdString((folder / (name + ".png")).string()));
+    }
+
+    void Grab(const std::string& name)
+    {
+        SettleLayouts();
+        SaveGrab(mWindow->GetWidget()->grab(), name);
+    }
+
+    std::unique_ptr<QObject> mAnswers = std::make_unique<QObject>();
+    StResourceFolder mDescriptions{PackageResources()};
+    testsupport::TempFolder mConfig;
+    std::unique_ptr<CApp> mApplication;
+    CMainWindow* mWindow = nullptr;
+    UInt32 mTicks = 1000;
+};
+
+TEST_F(CMainWindowTest, OpensOnTheWelcomePanelWithEveryPanelBuilt)
+{
+    OpenWindow();
+    EXPECT_EQ(ShownPanel(), CMainWindow::kWelcomePanel);
+    EXPECT_EQ(mWindow->GetMode(), CMainWindow::kWelcomeMode);
+    auto* view = dynamic_cast<LMultiPanelView*>(mWindow->FindPaneByID(CMainWindow::kPanelsView));
+    for (SInt16 panel = 1; panel <= 6; ++panel)
+        EXPECT_NE(view->GetPanel(panel), nullptr) << panel;
+    EXPECT_EQ(PaneText(2), "https://varno.example.org/");
+    EXPECT_FALSE(PaneText(1).empty());
+    Grab("panel1-welcome");
+}
+
+TEST_F(CMainWindowTest, ChoosingTheShownPanelAgainReturnsToTheWelcomePanel)
+{
+    OpenWindow();
+    const struct {
+        const char* command;
+        SInt32 panel;
+        SInt32 mode;
+    } steps[] = {
+        {"ImPn", CMainWindow::kClonePanel, CMainWindow::kCloneMode},
+        {"ImPn", CMainWindow::kWelcomePanel, CMainWindow::kWelcomeMode},
+        {"PgPn", CMainWindow::kRestorePanel, CMainWindow::kRestoreMode},
+        {"Tool", CMainWindow::kToolsPanel, CMainWindow::kToolsMode},
+        {"Tool", CMainWindow::kWelcomePanel, CMainWindow::kWelcomeMode},
+        {"Welc", CMainWindow::kWelcomePanel, CMainWindow::kWelcomeMode},
+    };
+    for (const auto& step : steps) {
+        EXPECT_TRUE(mWindow->ObeyCommand(Command(step.command), nullptr));
+        EXPECT_EQ(ShownPanel(), step.panel) << step.command;
+        EXPECT_EQ(mWindow->GetMode(), step.mode) << step.command;
+        EXPECT_EQ(CApp::sPreferences.currentSettings.panel, step.panel) << step.command;
+    }
+}
+
+TEST_F(CMainWindowTest, EachPanelResizesTheWindowToItsOwnHeight)
+{
+    OpenWindow();
+    const char* names[] = {"", "panel2-clone", "panel3-restore", "panel4-tools"};
+    int heights[4] = {};
+    for (SInt32 panel : {CMainWindow::kClonePanel, CMainWindow::kRestorePanel, CMainWindow::kToolsPanel}) {
+        mWindow->ObeyCommand(Command(panel == 2 ? "ImPn" : panel == 3 ? "PgPn" : "Tool"), nullptr);
+        for (int pass = 0; pass < 3; ++pass)
+            Idle();
+        SettleLayouts();
+        heights[panel - 1] = mWindow->GetWidget()->height();
+        const QWidget* shown =
+            dynamic_cast<LMultiPanelView*>(mWindow->FindPaneByID(CMainWindow::kPanelsView))->GetCurrentPanel()->GetWidget();
+        EXPECT_GE(shown->height(), shown->minimumSizeHint().height()) << panel << ": the panel is cut";
+        Grab(names[panel - 1]);
+    }
+    mWindow->SetPanel(CMainWindow::kProgressPanel, false);
+    Grab("panel5-progress");
+    mWindow->SetPanel(CMainWindow::kBuilderPanel, false);
+    Grab("panel6-builder");
+    EXPECT_NE(heights[1], heights[3]) << "the clone and tools panels differ in height";
+}
+
+TEST_F(CMainWindowTest, StoredPanelsRestoreTheirMenus)
+{
+    ActionStruct stored;
+    stored.panel = CMainWindow::kToolsPanel;
+    stored.toolsAction = 2;
+    stored.sourceItem = 1;
+    stored.destinationItem = 1;
+    CApp::sPreferences.currentSettings = stored;
+    OpenWindow();
+    EXPECT_EQ(ShownPanel(), CMainWindow::kToolsPanel);
+    EXPECT_EQ(Menu(CMainWindow::kToolsActionMenu)->GetCurrentMenuItem(), 2);
+    // The tools panel keeps its volumes in the restore panel's menus.
+    EXPECT_EQ(Menu(CMainWindow::kRestoreTargetMenu)->GetCurrentMenuItem(), 1);
+}
+
+TEST_F(CMainWindowTest, MenuCommandsSelectTheirActionsAndDupXStaysInMode1)
+{
+    OpenWindow();
+    mWindow->ObeyCommand(Command("ImPn"), nullptr);
+    Menu(CMainWindow::kCloneActionMenu)->SetCurrentMenuItem(4);
+    mWindow->ObeyCommand(Command("DupX"), nullptr);
+    EXPECT_EQ(ShownPanel(), CMainWindow::kClonePanel) << "DupX in mode 1 does not switch panels";
+    EXPECT_EQ(Menu(CMainWindow::kCloneActionMenu)->GetCurrentMenuItem(), 1);
+
+    mWindow->ObeyCommand(Command("ComX"), nullptr);
+    EXPECT_EQ(ShownPanel(), CMainWindow::kToolsPanel);
+    EXPECT_EQ(Menu(CMainWindow::kToolsActionMenu)->GetCurrentMenuItem(), 4);
+    mWindow->ObeyCommand(Command("ResX"), nullptr);
+    EXPECT_EQ(ShownPanel(), CMainWindow::kRestorePanel);
+    EXPECT_EQ(Menu(CMainWindow::kRestoreActionMenu)->GetCurrentMenuItem(), 1);
+}
+
+TEST_F(CMainWindowTest, CommandsEnabledWhileIdleAndWindowsNotBuiltAreDisabled)
+{
+    OpenWindow();
+    const struct {
+        const char* command;
+        Boolean enabled;
+    } cases[] = {{"DupX", true}, {"ResX", true}, {"ComX", true}, {"Stop", false}, {"Comp", false}};
+    for (const auto& c : cases) {
+        Boolean enabled = !c.enabled;
+        mWindow->FindCommandStatus(Command(c.command), enabled);
+        EXPECT_EQ(enabled, c.enabled) << c.command;
+    }
+    Boolean quit = false;
+    mWindow->FindCommandStatus(cmd_Quit, quit);
+    EXPECT_TRUE(quit);
+    EXPECT_TRUE(mWindow->AttemptQuitSelf(0));
+    // Comparing opens a window this version does not have: nothing happens.
+    mWindow->ObeyCommand(Command("ComX"), nullptr);
+    Idle();
+    EXPECT_TRUE(mWindow->ObeyCommand(Command("MToo"), nullptr));
+    EXPECT_EQ(ShownPanel(), CMainWindow::kToolsPanel);
+}
+
+TEST_F(CMainWindowTest, StopWithNothingRunningDoesNothing)
+{
+    OpenWindow();
+    mWindow->ObeyCommand(Command("ImPn"), nullptr);
+    EXPECT_TRUE(mWindow->ObeyCommand(Command("Stop"), nullptr));
+    EXPECT_EQ(ShownPanel(), CMainWindow::kClonePanel);
+    EXPECT_EQ(mWindow->GetThread(), nullptr);
+    EXPECT_FALSE(mWindow->IsBusy());
+}
+
+TEST_F(CMainWindowTest, SizesShowAsKilobytesMegabytesAndGigabytes)
+{
+    const struct {
+        unsigned long kilobytes;
+        const char* text;
+    } cases[] = {{0, "0 KB"},           {1023, "1,023 KB"},       {1024, "1.00 MB"},
+                 {1048575, "1,023.99 MB"}, {1048576, "1.00 GB"}, {5 * 1048576 + 524288, "5.50 GB"}};
+    for (const auto& c : cases) {
+        Str255 text;
+        CMainWindow::GetSize(c.kilobytes, text);
+        EXPECT_EQ(Text(text), c.text) << c.kilobytes;
+    }
+    Str255 text;
+    CMainWindow::GetNumAndSize(12345, 2048, text);
+    EXPECT_EQ(Text(text), "12,345 files, 2.00 MB");
+}
+
+// Volumes of the tests: where a menu shows them, and which may be chosen.
+class CMainWindowVolumesTest : public CMainWindowTest {
+protected:
+    void SetUp() override
+    {
+        if (!testsupport::RunningAsRoot())
+            GTEST_SKIP() << "loop volumes need root";
+        CMainWindowTest::SetUp();
+    }
+
+    // The two volumes chosen in the clone panel's menus, as the next poll sees them.
+    // Each menu set to its volume, as the next poll sees it. Other programs on the
+    // machine may mount volumes meanwhile: a poll that rebuilt the menus is followed
+    // by another choice.
+    void Choose(std::initializer_list<std::pair<PaneIDT, const testsupport::LoopVolume*>> choices)
+    {
+        const auto chosen = [&] {
+            for (const auto& [menu, volume] : choices) {
+                const SInt16 item = ItemOf(menu, volume->MountPoint());
+                if (item == 0 || Menu(menu)->GetCurrentMenuItem() != item)
+                    return false;
+            }
+            return true;
+        };
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            for (const auto& [menu, volume] : choices)
+                Menu(menu)->SetCurrentMenuItem(ItemOf(menu, volume->MountPoint()));
+            Idle();
+            if (chosen())
+                return;
+        }
+        ADD_FAILURE() << "the volumes could not be chosen";
+    }
+
+    void ChooseVolumes(const testsupport::LoopVolume& source, const testsupport::LoopVolume& destination)
+    {
+        Choose({{CMainWindow::kCloneSourceMenu, &source}, {CMainWindow::kCloneDestinationMenu, &destination}});
+    }
+
+    // The clone panel shown and polled once, with its menus built for the mounted volumes.
+    void ShowClonePanel()
+    {
+        OpenWindow();
+        mWindow->ObeyCommand(Command("ImPn"), nullptr);
+        Idle();
+    }
+};
+
+TEST_F(CMainWindowVolumesTest, InvalidItemsAreDisabledAndAnInvalidFirstChoiceMovesToItemTwo)
+{
+    testsupport::LoopVolume locked("VarnoLocked", testsupport::LoopVolume::Kind::Ext4, 16, {}, "ro");
+    ShowClonePanel();
+    // The startup volume, item 1, cannot be the destination of a clone: the choice
+    // goes to the next item, which is there.
+    LPopupButton* destinations = Menu(CMainWindow::kCloneDestinationMenu);
+    EXPECT_FALSE(destinations->IsItemEnabled(1));
+    EXPECT_EQ(destinations->GetCurrentMenuItem(), 2);
+    EXPECT_TRUE(Menu(CMainWindow::kCloneSourceMenu)->IsItemEnabled(1));
+
+    const SInt16 lockedItem = ItemOf(CMainWindow::kCloneDestinationMenu, locked.MountPoint());
+    ASSERT_NE(lockedItem, 0);
+    EXPECT_FALSE(destinations->IsItemEnabled(lockedItem)) << "a locked volume is no destination";
+    EXPECT_TRUE(Menu(CMainWindow::kCloneSourceMenu)->IsItemEnabled(lockedItem)) << "but a source";
+}
+
+TEST_F(CMainWindowVolumesTest, TheChoiceMovesBackWhenItsItemBecomesInvalid)
+{
+    testsupport::LoopVolume first("VarnoFirst");
+    testsupport::LoopVolume second("VarnoSecond");
+    ShowClonePanel();
+    const SInt16 item = ItemOf(CMainWindow::kCloneDestinationMenu, second.MountPoint());
+    ASSERT_GT(item, 1);
+    Menu(CMainWindow::kCloneDestinationMenu)->SetCurrentMenuItem(item);
+    ASSERT_EQ(testsupport::RunProcess({"mount", "-o", "remount,ro", second.MountPoint().string()}).exitStatus, 0);
+    mWindow->UpdateMountedVolumesList(mWindow, CMainWindow::kCloneDestinationMenu);
+    EXPECT_FALSE(Menu(CMainWindow::kCloneDestinationMenu)->IsItemEnabled(item));
+    EXPECT_EQ(Menu(CMainWindow::kCloneDestinationMenu)->GetCurrentMenuItem(), item - 1);
+}
+
+TEST_F(CMainWindowVolumesTest, NetworkIsNeverListedVolumesAndDevOnlyOffADisc)
+{
+    testsupport::LoopVolume network("Network");
+    testsupport::LoopVolume volumes("Volumes");
+    testsupport::LoopVolume dev("dev");
+    const struct {
+        Boolean bootableCD;
+        bool networkListed, volumesListed, devListed;
+    } cases[] = {{false, false, true, true}, {true, false, false, false}};
+    for (const auto& c : cases) {
+        CApp::sBootableCD = c.bootableCD;
+        ShowClonePanel();
+        EXPECT_EQ(ItemOf(CMainWindow::kCloneSourceMenu, network.MountPoint()) != 0, c.networkListed) << int(c.bootableCD);
+        EXPECT_EQ(ItemOf(CMainWindow::kCloneSourceMenu, volumes.MountPoint()) != 0, c.volumesListed) << int(c.bootableCD);
+        EXPECT_EQ(ItemOf(CMainWindow::kCloneSourceMenu, dev.MountPoint()) != 0, c.devListed) << int(c.bootableCD);
+        delete mWindow;
+        mWindow = nullptr;
+    }
+}
+
+TEST_F(CMainWindowVolumesTest, SevenHundredMegabytesNeedTwoCDsAndOneDVD)
+{
+    testsupport::LoopVolume big("VarnoBig", testsupport::LoopVolume::Kind::Ext4, 800);
+    ASSERT_EQ(testsupport::RunProcess({"fallocate", "-l", "700M", (big / "data").string()}).exitStatus, 0);
+    ASSERT_EQ(testsupport::RunProcess({"sync"}).exitStatus, 0);
+    ShowClonePanel();
+    Choose({{CMainWindow::kCloneSourceMenu, &big}});
+    EXPECT_EQ(PaneText(60), "Needs 2 CD or 1 DVD");
+    EXPECT_NE(PaneText(23).find(" used, "), std::string::npos) << PaneText(23);
+    EXPECT_EQ(PaneText(108), "Everything on “VarnoBig” is copied.");
+}
+
+void WriteFile(const fs::path& path, const std::string& content)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << content;
+}
+
+// rsync's list of what differs, less the report, lost+found, the record that bless
+// leaves, and the root folder's own time, which a volume's root does not take from
+// its source.
+std::string Differences(const testsupport::LoopVolume& source, const testsupport::LoopVolume& destination)
+{
+    const testsupport::ProcessResult differences = testsupport::RunProcess(
+        {"rsync", "-aAXn", "--delete", "--itemize-changes", "--exclude=/Varno Report", "--exclude=/lost+found",
+         "--exclude=/.varno-bless",
+         source.MountPoint().string() + "/", destination.MountPoint().string() + "/"});
+    EXPECT_EQ(differences.exitStatus, 0) << differences.output;
+    std::string lines;
+    std::istringstream in(differences.output);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line != ".d..t...... ./")
+            lines += line + "\n";
+    }
+    return lines;
+}
+
+// What reached the report viewer's place.
+struct ShownReport {
+    bool shown = false;
+    ReportHeaderStruct header{};
+    long entries = 0;
+};
+ShownReport sShownReport;
+
+void RecordReport(const ReportHeaderStruct& header, std::unique_ptr<CListStructs> log)
+{
+    sShownReport = {true, header, log != nullptr ? log->GetCount() : 0};
+}
+
+TEST_F(CMainWindowVolumesTest, ACloneChosenInTheMenusAndStartedWithTheButtonCopiesTheVolume)
+{
+    testsupport::LoopVolume source("VarnoSource", testsupport::LoopVolume::Kind::Ext4, 32);
+    testsupport::LoopVolume destination("VarnoCopy", testsupport::LoopVolume::Kind::Ext4, 32);
+    WriteFile(source / "etc/hostname", "machine\n");
+    WriteFile(source / "home/alice/notes.txt", std::string(300000, 'n'));
+    fs::create_directories(source / "var/empty");
+    ASSERT_EQ(chown((source / "home/alice/notes.txt").c_str(), 1000, 1000), 0);
+    WriteFile(destination / "Old stuff/kept.txt", "only at the destination");
+    sShownReport = {};
+    CApp::sReportViewer = RecordReport;
+
+    ShowClonePanel();
+    ChooseVolumes(source, destination);
+    auto* cloneButton = dynamic_cast<LStdButton*>(mWindow->FindPaneByID(102));
+    ASSERT_NE(cloneButton, nullptr);
+    ASSERT_TRUE(cloneButton->IsEnabled());
+
+    std::string deletedFolders;
+    AnswerDialog(256, msg_OK, &deletedFolders);
+    cloneButton->SimulateHotSpotClick();
+    EXPECT_NE(deletedFolders.find("Old stuff"), std::string::npos) << deletedFolders;
+    ASSERT_NE(mWindow->GetThread(), nullptr);
+    EXPECT_EQ(ShownPanel(), CMainWindow::kProgressPanel);
+    Boolean stopEnabled = false;
+    mWindow->FindCommandStatus(Command("Stop"), stopEnabled);
+    EXPECT_TRUE(stopEnabled);
+    EXPECT_FALSE(mWindow->AttemptQuitSelf(0)) << "no quit while a run goes on";
+
+    for (int pass = 0; pass < 3; ++pass)
+        Idle();
+    Grab("panel5-progress-running");
+
+    std::string closing;
+    AnswerDialog(254, msg_OK, &closing);
+    for (int pass = 0; pass < 100000 && mWindow->GetThread() != nullptr; ++pass)
+        Idle();
+    ASSERT_EQ(mWindow->GetThread(), nullptr);
+    EXPECT_FALSE(closing.empty()) << "the run ends with its alert";
+    EXPECT_EQ(ShownPanel(), CMainWindow::kClonePanel);
+    ASSERT_TRUE(sShownReport.shown) << "the report goes to the report viewer";
+    EXPECT_EQ(sShownReport.header.errors, 0u);
+
+    EXPECT_EQ(Differences(source, destination), "");
+    EXPECT_FALSE(fs::exists(destination / "Old stuff"));
+}
+
+TEST_F(CMainWindowVolumesTest, StopEndsTheRunAsCancelledWithoutATemporaryFile)
+{
+    testsupport::LoopVolume source("VarnoSource", testsupport::LoopVolume::Kind::Ext4, 32);
+    testsupport::LoopVolume destination("VarnoCopy", testsupport::LoopVolume::Kind::Ext4, 32);
+    for (int i = 0; i < 20; ++i)
+        WriteFile(source / ("data/file" + std::to_string(i)), std::string(100000, char('a' + i)));
+    sShownReport = {};
+    CApp::sReportViewer = RecordReport;
+    ShowClonePanel();
+    ChooseVolumes(source, destination);
+    mWindow->ObeyCommand(Command("Copy"), nullptr);
+    ASSERT_NE(mWindow->GetThread(), nullptr);
+    // The run waits out its pause before its first step: stopped there, it only ends.
+    Idle();
+    ASSERT_NE(mWindow->GetThread(), nullptr);
+    mWindow->ObeyCommand(Command("Stop"), nullptr);
+    std::string closing;
+    AnswerDialog(253, msg_OK, &closing);
+    for (int pass = 0; pass < 100000 && mWindow->GetThread() != nullptr; ++pass)
+        Idle();
+    ASSERT_EQ(mWindow->GetThread(), nullptr);
+    EXPECT_FALSE(closing.empty()) << "the cancelled run's alert";
+    ASSERT_TRUE(sShownReport.shown);
+    EXPECT_NE(sShownReport.header.cancelled, 0);
+    EXPECT_FALSE(fs::exists(destination / "data/QOREVTemporaryFile1247853912Zx"));
+    EXPECT_FALSE(fs::exists(destination / "QOREVTemporaryFile1247853912Zx"));
+    EXPECT_EQ(ShownPanel(), CMainWindow::kClonePanel);
+}
+
+TEST_F(CMainWindowVolumesTest, TheSameVolumeTwiceIsRefused)
+{
+    testsupport::LoopVolume only("VarnoOnly");
+    ShowClonePanel();
+    // Into a folder of itself, a volume would copy its own copy again.
+    for (SInt16 action : {SInt16(1), SInt16(3), SInt16(4)}) {
+        Menu(CMainWindow::kCloneActionMenu)->SetCurrentMenuItem(action);
+        Idle();
+        ChooseVolumes(only, only);
+        std::string refusal;
+        AnswerDialog(250, msg_OK, &refusal);
+        mWindow->ObeyCommand(Command("Copy"), nullptr);
+        EXPECT_FALSE(refusal.empty()) << action;
+        EXPECT_EQ(mWindow->GetThread(), nullptr) << action;
+        EXPECT_EQ(ShownPanel(), CMainWindow::kClonePanel) << action;
+    }
+}
+
+// Runs idle calls until the run is collected; false when it never ends.
+bool RunsToItsEnd(CMainWindow& window, const std::function<void()>& idle)
+{
+    for (int pass = 0; pass < 100000 && window.IsBusy(); ++pass)
+        idle();
+    return !window.IsBusy();
+}
+
+TEST_F(CMainWindowVolumesTest, AFullDestinationShowsItsAlertAndTheRunEndsWithoutTheCancelAlert)
+{
+    testsupport::LoopVolume source("VarnoSource", testsupport::LoopVolume::Kind::Ext4, 64);
+    testsupport::LoopVolume destination("VarnoSmall", testsupport::LoopVolume::Kind::Ext4, 16);
+    WriteFile(source / "big/first.bin", std::string(12 << 20, 'a'));
+    WriteFile(source / "big/second.bin", std::string(12 << 20, 'b'));
+    sShownReport = {};
+    CApp::sReportViewer = RecordReport;
+    ShowClonePanel();
+    ChooseVolumes(source, destination);
+    // Without the users' folders the room is not checked before the run.
+    mWindow->SetItemValue(111, 1);
+    Idle();
+    std::string full, cancelled;
+    AnswerDialog(253, msg_OK, &cancelled);
+    mWindow->ObeyCommand(Command("Copy"), nullptr);
+    // The alert answers by itself after its time, which the idle calls let pass.
+    ASSERT_TRUE(RunsToItsEnd(*mWindow, [this, &full] {
+        Idle();
+        for (LWindow* window : UDesktop::GetWindowList()) {
+            if (window->GetPaneID() == 3204 && window->IsVisible())
+                full = WindowPaneText(window, 3);
+        }
+    }));
+    EXPECT_NE(full.find("VarnoSmall"), std::string::npos) << full;
+    EXPECT_EQ(cancelled, "") << "a full destination has said why the run stops";
+    ASSERT_TRUE(sShownReport.shown);
+    EXPECT_NE(sShownReport.header.cancelled, 0);
+    EXPECT_EQ(ShownPanel(), CMainWindow::kClonePanel);
+}
+
+TEST_F(CMainWindowVolumesTest, ADestinationThatKeepsIgnoringOwnersIsRefusedWhenTheUserSaysSo)
+{
+    if (!testsupport::LoopVolume::Supported(testsupport::LoopVolume::Kind::Vfat))
+        GTEST_SKIP() << "no vfat";
+    testsupport::LoopVolume source("VarnoSource");
+    testsupport::LoopVolume destination("VARNOFAT", testsupport::LoopVolume::Kind::Vfat);
+    ShowClonePanel();
+    ChooseVolumes(source, destination);
+    EXPECT_FALSE(PaneText(34).empty()) << "the destination's warning";
+    std::string warning;
+    AnswerDialog(251, msg_OK, &warning);
+    mWindow->ObeyCommand(Command("Copy"), nullptr);
+    EXPECT_NE(warning.find("VARNOFAT"), std::string::npos) << warning;
+    EXPECT_EQ(mWindow->GetThread(), nullptr);
+    EXPECT_EQ(ShownPanel(), CMainWindow::kClonePanel);
+}
+
+TEST_F(CMainWindowVolumesTest, ARestoreFromSeveralVolumesCancelledBeforeTheFirstEndsWithoutAReport)
+{
+    testsupport::LoopVolume target("VarnoTarget");
+    sShownReport = {};
+    CApp::sReportViewer = RecordReport;
+    OpenWindow();
+    mWindow->ObeyCommand(Command("PgPn"), nullptr);
+    Idle();
+    Menu(CMainWindow::kRestoreActionMenu)->SetCurrentMenuItem(3);
+    Idle();
+    Choose({{CMainWindow::kRestoreTargetMenu, &target}});
+    std::string confirmation, asked, closing;
+    AnswerDialog(263, msg_OK, &confirmation);
+    mWindow->ObeyCommand(Command("Rest"), nullptr);
+    EXPECT_NE(confirmation.find("VarnoTarget"), std::string::npos) << confirmation;
+    ASSERT_TRUE(mWindow->IsBusy()) << "waiting for its first volume";
+    EXPECT_EQ(ShownPanel(), CMainWindow::kProgressPanel);
+    AnswerDialog(262, msg_Cancel, &asked);
+    AnswerDialog(254, msg_OK, &closing);
+    ASSERT_TRUE(RunsToItsEnd(*mWindow, [this] { Idle(); }));
+    EXPECT_NE(asked.find("number 1"), std::string::npos) << asked;
+    EXPECT_FALSE(closing.empty());
+    EXPECT_FALSE(sShownReport.shown) << "no run, no report";
+    EXPECT_EQ(ShownPanel(), CMainWindow::kRestorePanel);
+}
+
+TEST_F(CMainWindowVolumesTest, AVolumeUnmountedWhileChosenStartsNothingAndLeavesTheMenus)
+{
+    testsupport::LoopVolume source("VarnoSource");
+    testsupport::LoopVolume destination("VarnoGone");
+    ShowClonePanel();
+    ChooseVolumes(source, destination);
+    ASSERT_EQ(testsupport::RunProcess({"umount", destination.MountPoint().string()}).exitStatus, 0);
+    mWindow->ObeyCommand(Command("Copy"), nullptr);
+    EXPECT_EQ(mWindow->GetThread(), nullptr);
+    EXPECT_EQ(ShownPanel(), CMainWindow::kClonePanel);
+    Idle();
+    EXPECT_EQ(ItemOf(CMainWindow::kCloneDestinationMenu, destination.MountPoint()), 0);
+    EXPECT_NE(ItemOf(CMainWindow::kCloneSourceMenu, source.MountPoint()), 0);
+}
+
+TEST_F(CMainWindowTest, AStoredPanelThatIsNoConfiguringPanelIsIgnored)
+{
+    for (SInt16 panel : {SInt16(5), SInt16(9), SInt16(-1)}) {
+        CApp::sPreferences.currentSettings.panel = panel;
+        OpenWindow();
+        EXPECT_EQ(ShownPanel(), CMainWindow::kWelcomePanel) << panel;
+        delete mWindow;
+        mWindow = nullptr;
+    }
+}
+
+TEST_F(CMainWindowVolumesTest, TheMinimalSystemIsCopiedFromAVolumeThatHoldsASystem)
+{
+    testsupport::LoopVolume system("VarnoSystem", testsupport::LoopVolume::Kind::Ext4, 32);
+    testsupport::LoopVolume plain("VarnoPlain");
+    testsupport::LoopVolume destination("VarnoMinimal", testsupport::LoopVolume::Kind::Ext4, 32);
+    WriteFile(system / "etc/os-release", "NAME=Test\n");
+    WriteFile(system / "boot/vmlinuz-6.1.0", "kernel");
+    WriteFile(plain / "etc/os-release", "NAME=Test, but no kernel\n");
+    sShownReport = {};
+    CApp::sReportViewer = RecordReport;
+    OpenWindow();
+    mWindow->ObeyCommand(Command("Tool"), nullptr);
+    Idle();
+    Menu(CMainWindow::kToolsActionMenu)->SetCurrentMenuItem(2);
+    Idle();
+    LPopupButton* sources = Menu(CMainWindow::kToolsSourceMenu);
+    EXPECT_TRUE(sources->IsItemEnabled(1)) << "the startup volume always holds a system";
+    const SInt16 systemItem = ItemOf(CMainWindow::kToolsSourceMenu, system.MountPoint());
+    ASSERT_NE(systemItem, 0);
+    EXPECT_TRUE(sources->IsItemEnabled(systemItem));
+    EXPECT_FALSE(sources->IsItemEnabled(ItemOf(CMainWindow::kToolsSourceMenu, plain.MountPoint())));
+
+    Choose({{CMainWindow::kToolsSourceMenu, &system}, {CMainWindow::kToolsDestinationMenu, &destination}});
+    ASSERT_TRUE(mWindow->FindPaneByID(252)->IsEnabled());
+    std::string closing;
+    AnswerDialog(254, msg_OK, &closing);
+    mWindow->ObeyCommand(Command("MToo"), nullptr);
+    ASSERT_NE(mWindow->GetThread(), nullptr);
+    ASSERT_TRUE(RunsToItsEnd(*mWindow, [this] { Idle(); }));
+    EXPECT_FALSE(closing.empty());
+    ASSERT_TRUE(sShownReport.shown);
+    EXPECT_EQ(sShownReport.header.errors, 0u);
+    EXPECT_EQ(ShownPanel(), CMainWindow::kToolsPanel);
+}
+
+TEST_F(CMainWindowTest, TheDiscSizeOfAnImageSeriesIsAChoiceOrANumberKeptInRange)
+{
+    OpenWindow();
+    mWindow->ObeyCommand(Command("ImPn"), nullptr);
+    Idle();
+    Menu(CMainWindow::kCloneActionMenu)->SetCurrentMenuItem(5);
+    Idle();
+    const struct {
+        SInt16 choice;
+        const char* typed;
+        const char* shown;
+        UInt32 megabytes;
+        bool fieldEnabled;
+    } cases[] = {
+        {1, nullptr, "647", 647, false},     {2, nullptr, "4470", 4470, false}, {3, "0", "1", 1, true},
+        {3, "123456", "99999", 99999, true}, {3, "700", "700", 700, true},
+    };
+    for (const auto& c : cases) {
+        Menu(140)->SetCurrentMenuItem(c.choice);
+        Idle();
+        if (c.typed != nullptr) {
+            Str255 typed;
+            TextToStr255(c.typed, typed);
+            mWindow->SetItemString(141, typed);
+            Idle();
+        }
+        EXPECT_EQ(PaneText(141), c.shown) << c.choice << " " << (c.typed ? c.typed : "");
+        EXPECT_EQ(mWindow->GetSettings().discSizeMB, c.megabytes) << c.shown;
+        EXPECT_EQ(mWindow->FindPaneByID(141)->IsEnabled(), c.fieldEnabled) << c.shown;
+    }
+    EXPECT_FALSE(mWindow->FindPaneByID(102)->IsEnabled()) << "the disk images are not part of this version";
+}
+
+TEST_F(CMainWindowVolumesTest, ARestoreConfirmedMakesTheTargetTheSameAsItsBackup)
+{
+    testsupport::LoopVolume backup("VarnoBackup", testsupport::LoopVolume::Kind::Ext4, 32);
+    testsupport::LoopVolume target("VarnoTarget", testsupport::LoopVolume::Kind::Ext4, 32);
+    WriteFile(backup / "etc/hostname", "machine\n");
+    WriteFile(backup / "home/alice/notes.txt", std::string(200000, 'r'));
+    // Only the dates tell a changed file, and dates a second apart count as the same.
+    WriteFile(target / "etc/hostname", "a damaged name\n");
+    ASSERT_EQ(testsupport::RunProcess({"touch", "-d", "2020-01-01", (target / "etc/hostname").string()}).exitStatus, 0);
+    WriteFile(target / "tmp/since the backup", "goes");
+    sShownReport = {};
+    CApp::sReportViewer = RecordReport;
+    OpenWindow();
+    mWindow->ObeyCommand(Command("PgPn"), nullptr);
+    Idle();
+    Choose({{CMainWindow::kRestoreTargetMenu, &target}, {CMainWindow::kRestoreBackupMenu, &backup}});
+    EXPECT_EQ(PaneText(219), "“VarnoTarget” is made the same as “VarnoBackup” again.");
+    std::string confirmation, closing;
+    AnswerDialog(263, msg_OK, &confirmation);
+    AnswerDialog(254, msg_OK, &closing);
+    mWindow->ObeyCommand(Command("Rest"), nullptr);
+    EXPECT_NE(confirmation.find("VarnoTarget"), std::string::npos) << confirmation;
+    ASSERT_TRUE(RunsToItsEnd(*mWindow, [this] { Idle(); }));
+    EXPECT_FALSE(closing.empty());
+    ASSERT_TRUE(sShownReport.shown);
+    EXPECT_EQ(sShownReport.header.errors, 0u);
+    EXPECT_EQ(Differences(backup, target), "");
+    EXPECT_EQ(ShownPanel(), CMainWindow::kRestorePanel);
+}
+
+} // namespace
