@@ -44,7 +44,8 @@ void CBaseThread::WaitTicks(long ticks)
 void* CBaseThread::Run()
 {
     mLastYield = TickCount() + kYieldPeriod;
-    mState = 0;
+    // A cancel asked for before the first turn stands.
+    mState &= kStateCancelled;
     try {
         RunSelf();
     } catch (...) {

@@ -34,6 +34,20 @@ TEST_F(CBaseThreadTest, FinishedThreadWaitsForItsOwnerThenEnds)
     LThread::Yield();
 }
 
+TEST_F(CBaseThreadTest, CancelBeforeTheFirstTurnStands)
+{
+    bool cancelledInside = false;
+    auto* thread = new WorkThread([&](WorkThread& self) { cancelledInside = self.ThreadCancelled(); });
+    thread->CancelThread();
+    thread->Resume();
+    LThread::Yield();
+    EXPECT_TRUE(cancelledInside);
+    EXPECT_TRUE(thread->ThreadCancelled());
+    EXPECT_TRUE(thread->ThreadFinished());
+    thread->Resume();
+    LThread::Yield();
+}
+
 TEST_F(CBaseThreadTest, EndIsToldToTheListenerInstead)
 {
     struct EndListener : LListener {
