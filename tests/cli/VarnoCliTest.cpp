@@ -1026,7 +1026,9 @@ TEST(VarnoCliTest, CopiesAreMadePrivateAndTakeTheirNamesInOneStepWithTheirTimesS
     const auto tracedClone = [&](const std::string& name) {
         const fs::path trace = folder / name;
         const ProcessResult result = testsupport::RunProcess(
-            {"sh", "-c", "umask 0 && exec \"$@\"", "sh", "strace", "-f", "-qq", "-s", "4096", "-o", trace.string(),
+            // The leak checker of a sanitizer build cannot stop a process that is traced.
+            {"sh", "-c", "umask 0 && exec \"$@\"", "sh", "strace", "-f", "-qq", "-E", "ASAN_OPTIONS=detect_leaks=0",
+             "-s", "4096", "-o", trace.string(),
              "-e", "trace=open,openat,creat,mkdir,mkdirat,mknod,mknodat,rename,renameat,renameat2,utimensat,unlink,"
                    "unlinkat,rmdir",
              CliPath(), "clone", root.string(), destination.MountPoint().string()});

@@ -215,8 +215,9 @@ TEST_F(CActionThreadMetadataTest, UpdateCarriesEveryChangeAndCopiesTheDataOnlyWh
 // written to `trace`.
 testsupport::ProcessResult TracedRun(const std::vector<std::string>& probe, const fs::path& trace)
 {
-    std::vector<std::string> argv = {"strace", "-f", "-qq", "-e", "trace=llistxattr,lgetxattr,listxattr,getxattr",
-                                     "-o", trace.string()};
+    // The leak checker of a sanitizer build cannot stop a process that is traced.
+    std::vector<std::string> argv = {"strace", "-f", "-qq", "-E", "ASAN_OPTIONS=detect_leaks=0",
+                                     "-e", "trace=llistxattr,lgetxattr,listxattr,getxattr", "-o", trace.string()};
     argv.insert(argv.end(), probe.begin(), probe.end());
     return testsupport::RunProcess(argv);
 }
