@@ -383,10 +383,14 @@ protected:
 
 TEST_F(CMainWindowVolumesTest, InvalidItemsAreDisabledAndAnInvalidFirstChoiceMovesToItemTwo)
 {
+    // Mounted before the locked one, a volume that can take a clone is item 2 whatever
+    // else the machine has mounted.
+    testsupport::LoopVolume writable("VarnoSpare", testsupport::LoopVolume::Kind::Ext4, 16);
     testsupport::LoopVolume locked("VarnoLocked", testsupport::LoopVolume::Kind::Ext4, 16, {}, "ro");
     ShowClonePanel();
     // The startup volume, item 1, cannot be the destination of a clone: the choice
     // goes to the next item, which is there.
+    ASSERT_EQ(ItemOf(CMainWindow::kCloneDestinationMenu, writable.MountPoint()), 2);
     LPopupButton* destinations = Menu(CMainWindow::kCloneDestinationMenu);
     EXPECT_FALSE(destinations->IsItemEnabled(1));
     EXPECT_EQ(destinations->GetCurrentMenuItem(), 2);
