@@ -104,9 +104,10 @@ std::vector<std::unique_ptr<ApplicationsModel::Node>> ApplicationsModel::Childre
         children.push_back(std::move(node));
     };
     if (parent->record.type == ApplicationRecord::Type::DesktopFolder) {
+        // As the desktop's menus do, each launch of an entry starts it anew.
         for (const DesktopEntry& entry : DesktopEntry::InFolder(parent->record.fullPath))
             add({entry.Name(), entry.File(), ApplicationRecord::Type::DesktopEntry}, IconOfEntry(entry.Icon()),
-                entry.Program());
+                QString());
         return children;
     }
     QString path = parent->record.fullPath;
@@ -205,7 +206,7 @@ QVariant ApplicationsModel::data(const QModelIndex& index, int role) const
     if (!index.isValid())
         return {};
     const Node* node = NodeOf(index);
-    const bool running = !node->runningPath.isEmpty() && mRunning.IsRunning(node->runningPath);
+    const bool running = mRunning.IsRunning(node->runningPath);
     switch (role) {
     case Qt::DisplayRole:
         return QString(QLatin1Char(' ') + node->record.name);
@@ -217,7 +218,8 @@ QVariant ApplicationsModel::data(const QModelIndex& index, int role) const
         return font;
     }
     case Qt::TextAlignmentRole:
-        return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+        // Beside its icon: names pushed to the right edge hide how deep a row lies.
+        return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
     case Qt::ForegroundRole:
         return running ? QVariant(QColor(Qt::white)) : QVariant();
     case Qt::BackgroundRole:

@@ -24,7 +24,8 @@ public:
     ~ApplicationsModel() override;
 
     const ApplicationRecord* Record(const QModelIndex& index) const;
-    // The path whose processes tell whether the row's application runs.
+    // The path whose processes tell whether the row's application runs; empty for rows
+    // that are never brought forward.
     QString RunningPath(const QModelIndex& index) const;
     // Forgets a collapsed folder's rows.
     void Forget(const QModelIndex& index);

@@ -179,12 +179,6 @@ QStringList DesktopEntry::CommandLine() const
     return command;
 }
 
-QString DesktopEntry::Program() const
-{
-    const QStringList arguments = SplitExec(mExec);
-    return arguments.isEmpty() ? QString() : QStandardPaths::findExecutable(arguments.first());
-}
-
 bool DesktopEntry::Launch() const
 {
     QStringList command = CommandLine();

@@ -24,8 +24,6 @@ public:
     // The command line as the desktop runs it with no files: Exec split by its quoting
     // rules, field codes expanded or dropped, in a terminal when Terminal is set.
     QStringList CommandLine() const;
-    // The program that runs, found on the PATH; empty when there is none.
-    QString Program() const;
     // Starts the command line detached, in the entry's working folder.
     bool Launch() const;
 

@@ -124,12 +124,14 @@ void MainController::BuildWindow()
     if (const QScreen* screen = mainWin->screen())
         mainWin->move(screen->availableGeometry().center() - mainWin->rect().center());
     mainWin->installEventFilter(this);
+    qApp->installEventFilter(this);
 }
 
 bool MainController::eventFilter(QObject* watched, QEvent* event)
 {
-    // Closing the window or quitting the application is the quit of the launcher.
-    if (event->type() == QEvent::Close && watched == mainWin) {
+    // Closing the window or quitting the application is the quit of the launcher. A
+    // refused quit must not reach the windows, which it would close one by one.
+    if ((event->type() == QEvent::Close && watched == mainWin) || (event->type() == QEvent::Quit && watched == qApp)) {
         if (!ApplicationShouldTerminate())
             event->ignore();
         return !event->isAccepted();
@@ -151,11 +153,15 @@ void MainController::RefreshRunning()
         applicationsList->viewport()->update();
 }
 
+QModelIndex MainController::SelectedIndex() const
+{
+    return applicationsList->selectionModel()->selectedRows().value(0);
+}
+
 void MainController::OutlineViewSelectionDidChange()
 {
-    const QModelIndex selected = applicationsList->selectionModel()->currentIndex();
-    const bool hasSelection = applicationsList->selectionModel()->hasSelection();
-    const ApplicationRecord* record = hasSelection ? mModel->Record(selected) : nullptr;
+    const QModelIndex selected = SelectedIndex();
+    const ApplicationRecord* record = mModel->Record(selected);
     const bool isApplication = record != nullptr && (record->type == ApplicationRecord::Type::Application ||
                                                      record->type == ApplicationRecord::Type::DesktopEntry);
     launchButton->setEnabled(isApplication);
@@ -166,7 +172,7 @@ void MainController::OutlineViewSelectionDidChange()
 
 void MainController::LaunchApplication()
 {
-    const QModelIndex selected = applicationsList->selectionModel()->currentIndex();
+    const QModelIndex selected = SelectedIndex();
     const ApplicationRecord* record = mModel->Record(selected);
     if (record == nullptr)
         return;
@@ -207,8 +213,10 @@ void MainController::OpenSheet(QObject* context, const QString& defaultButton, c
                                   mainWin);
     sheet->setObjectName(QStringLiteral("alertSheet"));
     sheet->setInformativeText(message);
+    // A message box sizes itself to its buttons: the message would wrap at every few words.
+    sheet->setStyleSheet(QStringLiteral("QLabel#qt_msgbox_informativelabel { min-width: 320px; }"));
     QPushButton* confirm = sheet->addButton(defaultButton, QMessageBox::AcceptRole);
-    sheet->addButton(tr("Cancel"), QMessageBox::RejectRole);
+    sheet->setEscapeButton(sheet->addButton(tr("Cancel"), QMessageBox::RejectRole));
     sheet->setDefaultButton(confirm);
     sheet->setWindowModality(Qt::WindowModal);
     sheet->setAttribute(Qt::WA_DeleteOnClose);

@@ -5,6 +5,7 @@
 // person confirms it. Restart and shut down run the system's /sbin/reboot and
 // /sbin/halt and wait for them.
 
+#include <QModelIndex>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -36,6 +37,7 @@ protected:
 
 private:
     void BuildWindow();
+    QModelIndex SelectedIndex() const;
     void LaunchApplication();
     void OutlineViewSelectionDidChange();
     void RestartSystem();

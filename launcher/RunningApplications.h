@@ -12,6 +12,7 @@ public:
     // Takes a new snapshot; answers whether it differs from the last one.
     bool Refresh();
 
+    // False for an empty path.
     bool IsRunning(const QString& path) const;
     // The processes running the application at `path`.
     QList<pid_t> Processes(const QString& path) const;
