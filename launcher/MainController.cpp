@@ -20,6 +20,7 @@
 #include "launcher/ApplicationsModel.h"
 #include "launcher/DesktopEntry.h"
 #include "launcher/StartupController.h"
+#include "launcher/WindowRaiser.h"
 
 namespace {
 
@@ -177,16 +178,17 @@ void MainController::LaunchApplication()
     if (record == nullptr)
         return;
     mRunning.Refresh();
-    // A running application is not started twice; its launch errors are not reported.
-    if (!mRunning.IsRunning(mModel->RunningPath(selected))) {
-        if (record->type == ApplicationRecord::Type::DesktopEntry) {
-            if (const std::optional<DesktopEntry> entry = DesktopEntry::Read(record->fullPath))
-                entry->Launch();
-        } else if (ApplicationPackage::IsPackage(record->fullPath)) {
-            QProcess::startDetached(ApplicationPackage(record->fullPath).Executable(), {});
-        } else if (record->type == ApplicationRecord::Type::Application) {
-            QProcess::startDetached(record->fullPath, {});
-        }
+    // A running application is brought forward, not started twice; launch errors are not reported.
+    const QList<pid_t> processes = mRunning.Processes(mModel->RunningPath(selected));
+    if (!processes.isEmpty()) {
+        WindowRaiser::Raise(processes);
+    } else if (record->type == ApplicationRecord::Type::DesktopEntry) {
+        if (const std::optional<DesktopEntry> entry = DesktopEntry::Read(record->fullPath))
+            entry->Launch();
+    } else if (ApplicationPackage::IsPackage(record->fullPath)) {
+        QProcess::startDetached(ApplicationPackage(record->fullPath).Executable(), {});
+    } else if (record->type == ApplicationRecord::Type::Application) {
+        QProcess::startDetached(record->fullPath, {});
     }
     applicationsList->clearSelection();
     launchButton->setEnabled(false);

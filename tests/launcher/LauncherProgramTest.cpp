@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "launcher/ApplicationPackage.h"
+#include "launcher/StartupController.h"
 #include "tests/launcher/LauncherTestSupport.h"
 
 namespace {
@@ -70,12 +71,16 @@ TEST(ZVLauncherProgram, WithoutADisplayItSaysSoAndEnds)
     EXPECT_NE(result.output.find("needs a graphical desktop session"), std::string::npos) << result.output;
 }
 
-TEST(ZVLauncherProgram, ItsPackageLiesInTheDiscsExtraFolder)
+TEST(ZVLauncherProgram, ItsPackageAndTheBlessItRunsLieInTheDiscsExtraFolder)
 {
-    const fs::path package = testsupport::PackagePath() / "Contents/Resources/BootableCD Extra/Applications/ZVLauncher.app";
-    const ApplicationPackage info(QString::fromStdString(package.string()));
+    const fs::path extra = testsupport::PackagePath() / "Contents/Resources/BootableCD Extra";
+    const ApplicationPackage info(QString::fromStdString((extra / "Applications/ZVLauncher.app").string()));
     EXPECT_EQ(info.Name(), "ZVLauncher");
     EXPECT_TRUE(fs::is_regular_file(info.Executable().toStdString()));
+    // The disc gets the folder's content at its root.
+    const std::string bless = testsupport::ReadFile(testsupport::PackagePath() / "Contents/Resources/bless");
+    ASSERT_FALSE(bless.empty());
+    EXPECT_EQ(testsupport::ReadFile(extra / fs::path(StartupController::kBless).relative_path()), bless);
 }
 
 } // namespace
