@@ -1,23 +1,34 @@
 // ZVLauncher: the window a started disc opens, listing its applications.
 
+#include <xcb/xcb.h>
+
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QMainWindow>
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "launcher/MainController.h"
 
 namespace {
 
-// Qt ends the process when it finds no display; the person at a console gets a reason.
+// Qt ends the process when it reaches no display; a person at a console gets a reason
+// instead. An explicit Qt platform is taken as it is.
 bool HasDisplay()
 {
-    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-        if (const char* value = std::getenv(variable); value != nullptr && *value != '\0')
-            return true;
-    }
-    return false;
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        return true;
+    const QString wayland = qEnvironmentVariable("WAYLAND_DISPLAY");
+    if (!wayland.isEmpty() &&
+        QFileInfo::exists(QDir(qEnvironmentVariable("XDG_RUNTIME_DIR")).absoluteFilePath(wayland)))
+        return true;
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        return false;
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    const bool reached = xcb_connection_has_error(connection) == 0;
+    xcb_disconnect(connection);
+    return reached;
 }
 
 } // namespace

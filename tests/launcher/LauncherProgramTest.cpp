@@ -62,14 +62,23 @@ INSTANTIATE_TEST_SUITE_P(Cases, LauncherCommands,
                                            CommandCase{"startup", "/usr/sbin/bless -mount / -setBoot", 5}),
                          [](const auto& info) { return std::string(info.param.action); });
 
-TEST(ZVLauncherProgram, WithoutADisplayItSaysSoAndEnds)
+class ZVLauncherWithoutDisplay : public ::testing::TestWithParam<std::vector<std::string>> {};
+
+TEST_P(ZVLauncherWithoutDisplay, SaysSoAndEnds)
 {
-    const testsupport::ProcessResult result = testsupport::RunProcess(
-        {"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "QT_QPA_PLATFORM", ZVLAUNCHER_APP "/Contents/MacOS/ZVLauncher"});
+    std::vector<std::string> command = {"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "QT_QPA_PLATFORM"};
+    command.insert(command.end(), GetParam().begin(), GetParam().end());
+    command.push_back(ZVLAUNCHER_APP "/Contents/MacOS/ZVLauncher");
+    const testsupport::ProcessResult result = testsupport::RunProcess(command);
     EXPECT_EQ(result.signal, 0);
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_NE(result.output.find("needs a graphical desktop session"), std::string::npos) << result.output;
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, ZVLauncherWithoutDisplay,
+                         ::testing::Values(std::vector<std::string>{},
+                                           std::vector<std::string>{"DISPLAY=:97"},
+                                           std::vector<std::string>{"WAYLAND_DISPLAY=no-such-wayland-0"}));
 
 TEST(ZVLauncherProgram, ItsPackageAndTheBlessItRunsLieInTheDiscsExtraFolder)
 {
