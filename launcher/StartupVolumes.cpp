@@ -24,8 +24,11 @@ bool HoldsSystem(const QString& root)
     const QDir folder(root);
     const bool hasRelease = QFileInfo(folder.filePath(QStringLiteral("etc/os-release"))).exists() ||
                             QFileInfo(folder.filePath(QStringLiteral("usr/lib/os-release"))).exists();
+    // The link at the root counts as it stands: its target may be absolute, meant for the
+    // system it belongs to.
+    const QFileInfo link(folder.filePath(QStringLiteral("vmlinuz")));
     const bool hasKernel =
-        QFileInfo(folder.filePath(QStringLiteral("vmlinuz"))).exists() ||
+        link.exists() || link.isSymLink() ||
         !QDir(folder.filePath(QStringLiteral("boot"))).entryList({QStringLiteral("vmlinuz*")}, QDir::Files).isEmpty();
     return hasRelease && hasKernel;
 }

@@ -14,7 +14,7 @@
 #include <QTimer>
 
 #include <cstdio>
-#include <cstring>
+#include <functional>
 
 #include "launcher/MainController.h"
 

@@ -22,7 +22,7 @@ void MakeSystem(const fs::path& root, const std::string& release, const std::str
 
 struct SystemCase {
     const char* what;
-    std::vector<std::string> files;
+    std::vector<std::string> files; // "@x": a link whose target is absent
     bool holds;
 };
 
@@ -31,8 +31,12 @@ class StartupVolumesSystem : public ::testing::TestWithParam<SystemCase> {};
 TEST_P(StartupVolumesSystem, TellsAFolderThatHoldsALinuxSystem)
 {
     testsupport::TempFolder root;
-    for (const std::string& file : GetParam().files)
-        WriteFile(root / file, "x");
+    for (const std::string& file : GetParam().files) {
+        if (file.starts_with("@"))
+            fs::create_symlink("/nonexistent/boot/vmlinuz-6.1.0", root / file.substr(1));
+        else
+            WriteFile(root / file, "x");
+    }
     EXPECT_EQ(StartupVolumes::HoldsSystem(QString::fromStdString(root.Path().string())), GetParam().holds)
         << GetParam().what;
 }
@@ -42,6 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SystemCase{"release and kernel in boot", {"etc/os-release", "boot/vmlinuz-6.1.0-amd64"}, true},
                       SystemCase{"release under usr and kernel at the root", {"usr/lib/os-release", "vmlinuz"}, true},
                       SystemCase{"no kernel", {"etc/os-release", "boot/initrd.img"}, false},
+                      SystemCase{"a kernel link to the volume's own system", {"etc/os-release", "@vmlinuz"}, true},
                       SystemCase{"no release", {"boot/vmlinuz-6.1.0-amd64"}, false},
                       SystemCase{"empty", {}, false}));
 
