@@ -161,12 +161,17 @@ TEST_F(MainControllerTest, LaunchingStartsTheApplicationAndClearsTheSelection)
     MakePackage(Applications(), "Writer.app", "Writer", "#!/bin/sh\necho package > '" + marker.string() + "'\n");
     WriteFile(DesktopEntries() / "touch.desktop", "[Desktop Entry]\nType=Application\nName=Toucher\nExec=/bin/sh -c "
                                                   "\"echo entry > '" + (mApplications / "entry").string() + "'\"\n");
+    WriteFile(Applications() / "rescue", "#!/bin/sh\necho file > '" + (mApplications / "file").string() + "'\n", 0755);
 
     Select(Row(" Writer"));
     Button("launchButton")->click();
     EXPECT_TRUE(testsupport::WaitUntil([&] { return testsupport::ReadFile(marker) == "package\n"; }));
     EXPECT_FALSE(Outline()->selectionModel()->hasSelection());
     EXPECT_FALSE(Button("launchButton")->isEnabled());
+
+    Select(Row(" rescue"));
+    Button("launchButton")->click();
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return testsupport::ReadFile(mApplications / "file") == "file\n"; }));
 
     const QModelIndex desktop = Row(" Desktop Applications");
     Outline()->expand(desktop);
