@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QFileInfo>
 #include <QFont>
+#include <QImageReader>
 #include <QSize>
 #include <QStyle>
 
@@ -51,23 +52,21 @@ QIcon FolderIcon()
     return ThemeIcon(QStringLiteral("folder"), QStyle::SP_DirIcon);
 }
 
-// The icon the package carries, else the desktop theme's icon of an application.
+// The picture in `file`, else the desktop theme's icon of an application.
+QIcon IconInFile(const QString& file)
+{
+    return !file.isEmpty() && QImageReader(file).canRead() ? QIcon(file) : ApplicationIcon();
+}
+
 QIcon IconOfApplication(const QString& path)
 {
-    if (ApplicationPackage::IsPackage(path)) {
-        const QString file = ApplicationPackage(path).IconFile();
-        if (const QIcon icon(file); !file.isEmpty() && !icon.availableSizes().isEmpty())
-            return icon;
-    }
-    return ApplicationIcon();
+    return IconInFile(ApplicationPackage::IsPackage(path) ? ApplicationPackage(path).IconFile() : QString());
 }
 
 // An entry's icon is a file or a name in the desktop's icon theme.
 QIcon IconOfEntry(const QString& icon)
 {
-    if (QFileInfo(icon).isAbsolute())
-        return QIcon(icon).availableSizes().isEmpty() ? ApplicationIcon() : QIcon(icon);
-    return QIcon::fromTheme(icon, ApplicationIcon());
+    return QFileInfo(icon).isAbsolute() ? IconInFile(icon) : QIcon::fromTheme(icon, ApplicationIcon());
 }
 
 } // namespace

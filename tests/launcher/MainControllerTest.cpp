@@ -183,9 +183,19 @@ TEST_F(MainControllerTest, LaunchingStartsTheApplicationAndClearsTheSelection)
 
 TEST_F(MainControllerTest, RowsShowTheirNameAfterASpaceWithTheirIcon)
 {
-    MakePackage(Applications(), "Editor.app", "Editor");
+    const fs::path package = MakePackage(Applications(), "Editor.app", "Editor");
+    WriteFile(package / "Contents/Info.plist", "<plist><dict><key>CFBundleName</key><string>Editor</string>"
+                                               "<key>CFBundleIconFile</key><string>editor</string></dict></plist>");
+    QImage red(32, 32, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    fs::create_directories(package / "Contents/Resources");
+    ASSERT_TRUE(red.save(QString::fromStdString((package / "Contents/Resources/editor.png").string())));
+    WriteFile(Applications() / "tool", "#!/bin/sh\n", 0755);
+
     const QModelIndex editor = Row(" Editor");
-    EXPECT_FALSE(editor.data(Qt::DecorationRole).value<QIcon>().isNull());
+    const QIcon icon = editor.data(Qt::DecorationRole).value<QIcon>();
+    EXPECT_EQ(icon.pixmap(16).toImage().pixelColor(8, 8), QColor(Qt::red));
+    EXPECT_FALSE(Row(" tool").data(Qt::DecorationRole).value<QIcon>().isNull());
     EXPECT_NEAR(editor.data(Qt::FontRole).value<QFont>().letterSpacing(), 0.3, 0.01);
     EXPECT_EQ(Outline()->iconSize().height(), editor.data(Qt::SizeHintRole).toSize().height() - 1);
 }
