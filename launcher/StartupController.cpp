@@ -45,8 +45,11 @@ StartupController::StartupController(QWidget* parent)
     DiskList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DiskList->setShowGrid(false);
     DiskList->setStyleSheet(QStringLiteral("QTableWidget { background: white; }"));
-    DiskList->setFixedHeight(kRowHeight + 2 * DiskList->frameWidth() + DiskList->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
-    const QIcon icon = QIcon::fromTheme(QStringLiteral("drive-harddisk"), style()->standardIcon(QStyle::SP_DriveHDIcon));
+    // Room for the row and for the scroll bar that many volumes bring.
+    DiskList->setFixedHeight(kRowHeight + 2 * DiskList->frameWidth() +
+                             DiskList->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    const QIcon icon =
+        QIcon::fromTheme(QStringLiteral("drive-harddisk"), style()->standardIcon(QStyle::SP_DriveHDIcon));
     for (int column = 0; column < mSystemDisks.size(); ++column) {
         DiskList->setColumnWidth(column, kColumnWidth);
         auto* button = new QToolButton;

@@ -101,7 +101,8 @@ TEST_F(ApplicationsListTest, ExpandsAFolderTwoLevelsDown)
     const QList<ApplicationRecord> top = List();
     ASSERT_EQ(top, (QList<ApplicationRecord>{{"Outer", Path("Outer"), Type::Directory}}));
     EXPECT_EQ(List("Outer"), (QList<ApplicationRecord>{{"Inner", Path("Outer/Inner"), Type::Directory}}));
-    EXPECT_EQ(List("Outer/Inner"), (QList<ApplicationRecord>{{"Deep", Path("Outer/Inner/Deep.app"), Type::Application}}));
+    EXPECT_EQ(List("Outer/Inner"),
+              (QList<ApplicationRecord>{{"Deep", Path("Outer/Inner/Deep.app"), Type::Application}}));
 }
 
 TEST_F(ApplicationsListTest, LeavesOutTheLaunchersOwnPackage)

@@ -116,7 +116,8 @@ TEST(DesktopEntry, LaunchesInItsWorkingFolder)
     testsupport::TempFolder folder;
     fs::create_directories(folder / "work");
     const fs::path file = WriteFile(folder / "app.desktop",
-                                    Entry("Name=Touch\nExec=/bin/sh -c \"pwd > done.txt\"\nPath=" + (folder / "work").string()));
+                                    Entry("Name=Touch\nExec=/bin/sh -c \"pwd > done.txt\"\nPath=" +
+                                          (folder / "work").string()));
     const auto entry = DesktopEntry::Read(QString::fromStdString(file.string()));
     ASSERT_TRUE(entry);
     ASSERT_TRUE(entry->Launch());

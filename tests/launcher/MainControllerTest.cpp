@@ -236,7 +236,8 @@ TEST_P(MainControllerSheets, CancellingTheSheetLeavesTheLauncherRunning)
             for (QAbstractButton* button : sheet->buttons())
                 buttons.append(button->text());
             EXPECT_EQ(sheet->defaultButton()->text(), sheetCase.confirm);
-            SaveForInspection(Controller().MainWindow()->grab().toImage(), std::string("sheet-window-") + sheetCase.what);
+            SaveForInspection(Controller().MainWindow()->grab().toImage(),
+                              std::string("sheet-window-") + sheetCase.what);
             SaveForInspection(sheet->grab().toImage(), std::string("sheet-") + sheetCase.what);
             sheet->escapeButton()->click();
         },
@@ -252,7 +253,8 @@ TEST_P(MainControllerSheets, CancellingTheSheetLeavesTheLauncherRunning)
 INSTANTIATE_TEST_SUITE_P(
     Cases, MainControllerSheets,
     ::testing::Values(
-        SheetCase{"restart", [](MainController& c) { c.MainWindow()->findChild<QPushButton*>("restartButton")->click(); },
+        SheetCase{"restart",
+                  [](MainController& c) { c.MainWindow()->findChild<QPushButton*>("restartButton")->click(); },
                   "Restart", "Your machine will restart, you can hold the option key to choose the startup disk."},
         SheetCase{"shutdown",
                   [](MainController& c) { c.MainWindow()->findChild<QPushButton*>("shutdownButton")->click(); },
