@@ -17,10 +17,12 @@ e2fsprogs
 libcap2-bin
 dosfstools
 qt6-base-dev
+libxcb1-dev
 qt6-tools-dev
 libqt6opengl6-dev
 libgl-dev
 fonts-vlgothic
+xvfb
 rsync
 strace
 "

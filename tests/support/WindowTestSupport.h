@@ -1,7 +1,8 @@
 #pragma once
 // What the window tests share: one Qt application on the offscreen platform for the
-// whole test program, the program's test descriptions (tests/<folder>/descriptions),
-// a listener that records messages, and grabs saved for a person to look at.
+// whole test program (QtTestEnvironment.h), the program's test descriptions
+// (tests/<folder>/descriptions), a listener that records messages, and grabs saved for
+// a person to look at.
 
 #include <gtest/gtest.h>
 
@@ -17,39 +18,10 @@
 #include "framework/LPane.h"
 #include "framework/UReanimator.h"
 #include "platform/LListener.h"
+#include "tests/support/QtTestEnvironment.h"
 #include "tests/support/TestSupport.h"
 
 namespace windowtest {
-
-
-class QtEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        // Headless, with a runtime folder of its own so Qt does not complain or share one.
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        mRuntimeFolder = std::make_unique<testsupport::TempFolder>();
-        std::filesystem::permissions(mRuntimeFolder->Path(), std::filesystem::perms::owner_all);
-        setenv("XDG_RUNTIME_DIR", mRuntimeFolder->Path().c_str(), 1);
-        mApplication = std::make_unique<QApplication>(mArgc, mArgv);
-    }
-
-    void TearDown() override
-    {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        mApplication.reset();
-        mRuntimeFolder.reset();
-    }
-
-private:
-    int mArgc = 1;
-    char mName[16] = "framework_tests";
-    char* mArgv[2] = {mName, nullptr};
-    std::unique_ptr<testsupport::TempFolder> mRuntimeFolder;
-    std::unique_ptr<QApplication> mApplication;
-};
-
-inline ::testing::Environment* const kQtEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 inline std::filesystem::path TestDescriptions()
 {
