@@ -30,7 +30,8 @@ std::vector<std::string> MapCommandLine(const std::vector<std::string>& macArgum
 {
     if (macArguments.empty())
         return macArguments;
-    if (macArguments[0] == "/usr/sbin/bless" || macArguments[0] == "/usr/sbin/kextcache") {
+    if (macArguments[0] == "/usr/sbin/bless" || macArguments[0] == "/usr/sbin/kextcache" ||
+        macArguments[0] == "/usr/bin/hdiutil") {
         std::vector<std::string> mapped = macArguments;
         mapped[0] = (std::filesystem::path(ApplicationResourceFolder()) / std::filesystem::path(mapped[0]).filename()).string();
         return mapped;

@@ -5,8 +5,8 @@
 // Contents/MacOS/X) is started by running its executable; anything else is opened
 // with xdg-open, found on the PATH (Debian's own `open` is another program).
 // "/usr/bin/open -a APP PATH" runs APP (or the executable of the package APP) with PATH.
-// "/usr/sbin/bless" and "/usr/sbin/kextcache", which Linux lacks, are our programs of
-// those names in the application's Resources folder.
+// "/usr/sbin/bless", "/usr/sbin/kextcache" and "/usr/bin/hdiutil", which Linux lacks,
+// are our programs of those names in the application's Resources folder.
 // Other command lines are run as they stand.
 
 #include <string>
