@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QFileDialog>
 #include <QTimer>
 
+#include <fstream>
 #include <functional>
 #include <set>
 
@@ -250,3 +252,77 @@ TEST_F(CMainWindowImagesTest, StopTerminatesTheBurnAndOffersNoDeletion)
 }
 
 } // namespace
+
+// The package of this test program is the program itself: the images' folder goes
+// beside it.
+TEST_F(CMainWindowImagesTest, ImagesAreMadeInTheirFolderBesideThePackageAndAnImageOfTheSizeMayBeKept)
+{
+    if (!testsupport::RunningAsRoot())
+        GTEST_SKIP() << "the creation tool makes file systems as root";
+    FSSpec package{};
+    ASSERT_EQ(UFile::GetThisAppPackageFSSpec(&package), noErr);
+    char packagePath[1024];
+    ASSERT_TRUE(UFile::CreatePathFromFSSpec(&package, packagePath, sizeof packagePath));
+    const fs::path folder = fs::path(packagePath).parent_path() / "Varno Disk Images";
+    fs::remove_all(folder);
+    struct RemoveFolder {
+        fs::path folder;
+        ~RemoveFolder() { fs::remove_all(folder); }
+    } removeFolder{folder};
+    const fs::path image = folder / "Varno Image.dmg";
+    const auto created = [&] {
+        return testsupport::WaitUntil([&] { return mWindow->GetDiskImage()->IsImageCreated(nullptr); },
+                                      std::chrono::seconds(60));
+    };
+
+    // Names too short to be a file's, and empty ones, give way to the defaults.
+    Str255 shortName;
+    TextToStr255(".dmg", shortName);
+    ASSERT_TRUE(mWindow->CreateDiskImage(shortName, nullptr, 8));
+    ASSERT_TRUE(created());
+    EXPECT_EQ(fs::file_size(image), 8u << 20);
+    EXPECT_EQ(Text(mWindow->GetDiskImage()->GetVolumeName()), "Varno Disc");
+
+    struct Case {
+        MessageT answer;
+        bool kept;
+    };
+    for (const Case c : {Case{msg_Cancel, true}, Case{msg_OK, false}}) {
+        SCOPED_TRACE(c.kept ? "kept" : "made anew");
+        std::ofstream(image, std::ios::binary | std::ios::in | std::ios::out) << "old";
+        std::string asked;
+        Answer(261, c.answer, nullptr, &asked);
+        ASSERT_TRUE(mWindow->CreateDiskImage(nullptr, kVolumeName, 8));
+        ASSERT_TRUE(created());
+        EXPECT_NE(asked.find("Varno Image.dmg"), std::string::npos) << asked;
+        EXPECT_EQ(testsupport::ReadFile(image).starts_with("old"), c.kept);
+        EXPECT_EQ(Text(mWindow->GetDiskImage()->GetVolumeName()), "Burn Test");
+    }
+    // Another size needs no question: the image is made anew.
+    std::string asked;
+    Answer(261, msg_Cancel, nullptr, &asked);
+    ASSERT_TRUE(mWindow->CreateDiskImage(nullptr, nullptr, 16));
+    ASSERT_TRUE(created());
+    EXPECT_EQ(asked, "");
+    EXPECT_EQ(fs::file_size(image), 16u << 20);
+}
+
+TEST_F(CMainWindowImagesTest, AChosenImageIsBurntUnderItsNameWithoutDmg)
+{
+    StandInResources resources("");
+    SetResourceFolderForTesting(resources.Folder().string());
+    resources.Release();
+    const fs::path path = mFolder.WriteFile("Old Disc.dmg", "image");
+    QTimer::singleShot(0, [path] {
+        if (auto* dialog = windowtest::OpenDialog<QFileDialog>()) {
+            dialog->selectFile(QString::fromStdString(path.string()));
+            QMetaObject::invokeMethod(dialog, "accept");
+        }
+    });
+    std::string title;
+    Answer(260, msg_OK, &title);
+    Answer(265, msg_Cancel);
+    mWindow->ListenToMessage(MakeOSType("TBur"), nullptr);
+    EXPECT_EQ(title, "Old Disc");
+    EXPECT_EQ(testsupport::ReadFile(resources.Marks() / "printed"), "burn " + path.string() + "\n");
+}

@@ -63,8 +63,9 @@ private:
 };
 
 // The package's Resources with `hdiutil` replaced by a script. The script finds its
-// folder of markers in $MARKS: it writes "printed" once its output is out, "term"
-// when it gets SIGTERM, and ends when the test creates "release" or the folder goes.
+// folder of markers in $MARKS: it writes its arguments into "printed" once its output
+// is out and into "term" when it gets SIGTERM, and ends when the test creates
+// "release" or the folder goes.
 class StandInResources {
 public:
     explicit StandInResources(const std::string& output)
@@ -78,7 +79,7 @@ public:
                           "MARKS='" + Marks().string() + "'\n"
                           "trap 'echo \"$@\" > \"$MARKS/term\"; exit 143' TERM\n"
                           "printf '" + output + "'\n"
-                          ": > \"$MARKS/printed\"\n"
+                          "echo \"$@\" > \"$MARKS/printed\"\n"
                           "while [ -d \"$MARKS\" ] && [ ! -e \"$MARKS/release\" ]; do sleep 0.05 & wait $!; done\n",
                           0755);
         fs::create_directories(Marks());
