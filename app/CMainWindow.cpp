@@ -282,6 +282,8 @@ Boolean CMainWindow::ObeyCommand(CommandT command, void* ioParam)
 
 void CMainWindow::StopRun()
 {
+    if (mBurning && mDiskImage != nullptr)
+        mDiskImage->KillProcess();
     if (mBuilderState != 0)
         mBuilderState = 7;
     if (mThread != nullptr) {

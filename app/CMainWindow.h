@@ -135,6 +135,12 @@ private:
     CWindow* ShowImageDialog(StDialogHandler& handler, CDiskImage* image);
     // "TBur": an image file the user chooses.
     void BurnExistingImage();
+    // A clone onto a series of disk images while its thread waits for a destination:
+    // the full image offered for burning, the next one made and mounted. False when
+    // the thread has a destination to fill.
+    Boolean SpendTimeImageSeries();
+    void MakeNextSeriesImage();
+    void UseMountedSeriesImage();
 
     SInt32 mMode = kWelcomeMode;
     SInt32 mCurrentPanel = kWelcomePanel;
@@ -145,6 +151,11 @@ private:
     ActionSettingsStruct mSettings;
     CActionThread* mThread = nullptr;
     std::unique_ptr<CDiskImage> mDiskImage;
+    // The series of disk images: 0 make the next image, 1 wait for its mount.
+    SInt16 mImageStep = 0;
+    SInt32 mImageCounter = 0;
+    UInt32 mMountDeadline = 0; // ticks; 0 for none
+    Boolean mBurning = false;
     Str63 mDescriptionText{};
     SInt16 mBuilderState = 0;
     SInt32 mIdleSkip = 0;

@@ -1,12 +1,16 @@
 // The main window's disk images: the image of a run or of the builder, the burn
-// confirmation and the burn itself, and the burning of an image the user chooses.
+// confirmation and the burn itself, the burning of an image the user chooses, and
+// the window's share of a clone onto a series of disk images.
 
+#include <algorithm>
 #include <memory>
 
 #include "app/CDiskImage.h"
 #include "app/CMainWindow.h"
+#include "engine/CActionThread.h"
 #include "filesystem/UFile.h"
 #include "framework/StDialogHandler.h"
+#include "platform/Administrators.h"
 #include "platform/DateTimeUtils.h"
 #include "platform/Resources.h"
 #include "toolkit/CStr255.h"
@@ -28,6 +32,16 @@ constexpr PaneIDT kBurnProgressText = 10;
 constexpr UInt32 kBurnReadTicks = 30;
 
 const UInt8 kImageExtension[] = "\4.dmg";
+
+// The series of disk images.
+constexpr ResIDT kVolumeStrings = 130;
+constexpr SInt16 kCreatingString = 10;
+constexpr SInt16 kMountingString = 11;
+constexpr ResIDT kImageIgnoresOwnershipAlert = 258;
+constexpr UInt32 kMountTicks = 1800;
+constexpr long kImageVolumeMode = 01775;
+constexpr PaneIDT kDestinationName = 310;
+constexpr PaneIDT kFillBar = 316;
 
 } // namespace
 
@@ -143,4 +157,105 @@ void CMainWindow::BurnExistingImage()
     image.SetImage(&file, volume);
     if (ConfirmToBurnCD(&image))
         ExecuteBurnCD(&image);
+}
+
+Boolean CMainWindow::SpendTimeImageSeries()
+{
+    CActionThread& thread = *mThread;
+    FSSpec& destination = thread.mSettings.destination;
+    if (thread.mWaitingForVolume) {
+        UFile::UnmountAndEjectVolume(destination.vRefNum);
+        destination.vRefNum = 0;
+        if (mDiskImage == nullptr || thread.mSettings.discSizeOption != 0) {
+            thread.mWaitingForVolume = false;
+            mDiskImage.reset();
+        } else if (mBurning) {
+            if (!mDiskImage->IsBusy()) {
+                mBurning = false;
+                thread.mWaitingForVolume = false;
+                mDiskImage.reset();
+            }
+        } else if (ConfirmToBurnCD(mDiskImage.get())) {
+            ExecuteBurnCD(mDiskImage.get());
+            mIdleSkip = 5;
+            mBurning = true;
+        } else {
+            thread.mWaitingForVolume = false;
+            mDiskImage.reset();
+        }
+        return true;
+    }
+    if (destination.vRefNum != 0)
+        return false;
+    if (mImageStep == 0)
+        MakeNextSeriesImage();
+    else
+        UseMountedSeriesImage();
+    return true;
+}
+
+void CMainWindow::MakeNextSeriesImage()
+{
+    if (mDiskImage == nullptr) {
+        ++mImageCounter;
+        // The source's name, safe as a file name and cut to 23 characters, "#" and a
+        // number of three digits (the hundreds go on past "9").
+        Str255 name;
+        UFile::GetVolumeName(mThread->mSettings.source.vRefNum, name);
+        CStr255::GetUNIXFileName(name);
+        name[0] = std::min<UInt8>(name[0], 23);
+        CStr255::AddCharToPString(name, '#');
+        CStr255::AddCharToPString(name, char('0' + mImageCounter / 100));
+        CStr255::AddCharToPString(name, char('0' + mImageCounter / 10 % 10));
+        CStr255::AddCharToPString(name, char('0' + mImageCounter % 10));
+        Str255 fileName;
+        CStr255::CopyPString(name, fileName);
+        CStr255::ConcatPStrings(fileName, kImageExtension);
+        CreateDiskImage(fileName, name, long(mThread->mSettings.discSizeMB));
+    }
+    if (mDiskImage == nullptr)
+        return;
+    long perMille = 0;
+    if (mDiskImage->IsImageCreated(&perMille)) {
+        mImageStep = 1;
+        mDiskImage->MountDiskImage(false);
+        mIdleSkip = 5;
+        mMountDeadline = TickCount() + kMountTicks;
+        SetItemString(kDestinationName, kVolumeStrings, kMountingString);
+        SetItemValue(kFillBar, 0);
+    } else {
+        Str255 text;
+        Str255 percent;
+        GetIndString(text, kVolumeStrings, kCreatingString);
+        CStr255::ConvLongToString(perMille / 10, percent, 0);
+        CStr255::Replace0InPString(percent, text);
+        SetItemString(kDestinationName, text);
+        SetItemValue(kFillBar, SInt32(perMille));
+    }
+}
+
+void CMainWindow::UseMountedSeriesImage()
+{
+    if (mDiskImage->IsBusy()) {
+        // A mount that hangs is stopped; the run then waits for the user to stop it.
+        if (mMountDeadline != 0 && SInt32(TickCount() - mMountDeadline) > 0) {
+            mDiskImage->KillProcess();
+            mMountDeadline = 0;
+        }
+        return;
+    }
+    const SInt16 volume = UFile::GetMountedVolume(mDiskImage->GetVolumeName(), false);
+    if (volume == 0)
+        return;
+    UFile::SetVolumePermissions(volume, kImageVolumeMode);
+    UFile::SetVolumeOwner(volume, 0, long(GroupFromMacGroup(kMacAdministratorsGroup)));
+    if (UFile::DoesVolumeIgnorePermissions(volume))
+        ChangeIgnorePermissions(volume, false);
+    if (UFile::DoesVolumeIgnorePermissions(volume) && !DoAlert(kImageIgnoresOwnershipAlert, mDiskImage->GetVolumeName())) {
+        ObeyCommand(MakeOSType("Stop"), nullptr);
+    } else {
+        UFile::GetVolumeSpec(volume, &mThread->mSettings.destination);
+        ShowVolumeName(volume, kDestinationName);
+    }
+    mImageStep = 0;
 }

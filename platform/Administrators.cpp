@@ -14,6 +14,11 @@ std::optional<gid_t> AdministratorsGroup()
     return std::nullopt;
 }
 
+gid_t GroupFromMacGroup(gid_t group)
+{
+    return group == kMacAdministratorsGroup ? AdministratorsGroup().value_or(group) : group;
+}
+
 Boolean CallerIsAdministrator()
 {
     if (getuid() == 0)

@@ -14,5 +14,8 @@ constexpr gid_t kMacAdministratorsGroup = 80;
 
 // The first of "sudo", "wheel", "admin" that the machine has.
 std::optional<gid_t> AdministratorsGroup();
+// The machine's group for a group ID of the Parts: 80 is the administrators' group,
+// where the machine has one.
+gid_t GroupFromMacGroup(gid_t group);
 
 Boolean CallerIsAdministrator();

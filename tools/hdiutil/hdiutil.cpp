@@ -174,8 +174,7 @@ int Create(const std::vector<std::string>& arguments)
     if (owned && (!ParseNumber(options["-uid"], &uid) || !ParseNumber(options["-gid"], &gid) || uid > 0xFFFFFFFE ||
                   gid > 0xFFFFFFFE))
         return Failed("create", "the owner " + options["-uid"] + ":" + options["-gid"] + " is not two numbers");
-    if (gid == kMacAdministratorsGroup)
-        gid = AdministratorsGroup().value_or(gid);
+    gid = GroupFromMacGroup(gid_t(gid));
 
     const fs::path folder = fs::path(path).has_parent_path() ? fs::path(path).parent_path() : fs::path(".");
     struct statvfs volume {};
