@@ -188,6 +188,14 @@ TEST_F(DiskImageToolsTest, BadCreationsSayWhyAndLeaveNoFile)
     }
 }
 
+TEST_F(DiskImageToolsTest, ARelativePathThatLooksLikeAnOptionIsStillThePath)
+{
+    const ProcessResult created = RunProcess({"env", "-C", mFolder.Path().string(), Tool("hdiutil"), "create",
+                                              "-megabytes", "8", "-fs", "HFS+", "-volname", "Dash", "-dash.dmg"});
+    EXPECT_EQ(created.exitStatus, 0) << created.output;
+    EXPECT_EQ(fs::file_size(mFolder / "-dash.dmg"), 8u << 20);
+}
+
 TEST_F(DiskImageToolsTest, AFileWithoutFileSystemIsNotAttached)
 {
     const fs::path image = mFolder.WriteFile(UniqueName("Junk") + ".dmg", std::string(1 << 20, 'x'));

@@ -161,8 +161,10 @@ int Create(const std::vector<std::string>& arguments)
     std::string path;
     if (!ParseOptions(arguments, &options, &path) || options.count("-megabytes") == 0 || options.count("-volname") == 0 ||
         options.count("-uid") != options.count("-gid") || options.size() != 3 + 2 * options.count("-uid") ||
-        options["-fs"] != "HFS+")
+        options["-fs"] != "HFS+" || path.empty())
         return Usage();
+    // Absolute, so that no tool takes the path for one of its options.
+    path = fs::absolute(path).string();
     unsigned long long megabytes = 0;
     if (!ParseNumber(options["-megabytes"], &megabytes) || megabytes == 0 || megabytes > (1ULL << 40) / kMegabyte)
         return Failed("create", "the size \"" + options["-megabytes"] + "\" is no number of megabytes from 1 to 1048576");
@@ -247,7 +249,9 @@ int Attach(const std::vector<std::string>& arguments)
     const bool hidden = arguments.size() == 2 && arguments[0] == "-private";
     if (arguments.size() != (hidden ? 2u : 1u))
         return Usage();
-    const std::string& path = arguments.back();
+    if (arguments.back().empty())
+        return Usage();
+    const std::string path = fs::absolute(arguments.back()).string();
     std::string type, label;
     // Neither a loop device nor a folder is made for a file that holds no file system.
     if (!Run({"blkid", "-p", "-o", "value", "-s", "TYPE", path}, &type) || FirstLine(type).empty())
@@ -275,7 +279,7 @@ int Detach(const std::vector<std::string>& arguments)
     if (arguments.size() != 1)
         return Usage();
     std::string target;
-    if (!Run({"findmnt", "-n", "-f", "-o", "TARGET", arguments[0]}, &target) || FirstLine(target).empty())
+    if (arguments[0].empty() || !Run({"findmnt", "-n", "-f", "-o", "TARGET", fs::absolute(arguments[0]).string()}, &target) || FirstLine(target).empty())
         return Failed("detach", arguments[0] + " is not mounted");
     const fs::path mountPoint = FirstLine(target);
     if (!Run({"umount", mountPoint.string()}))
@@ -301,8 +305,9 @@ std::string FirstWriter()
 
 int Burn(const std::vector<std::string>& arguments)
 {
-    if (arguments.size() != 1)
+    if (arguments.size() != 1 || arguments[0].empty())
         return Usage();
+    const std::string image = fs::absolute(arguments[0]).string();
     // Run set-uid, the caller must not choose what we overwrite.
     const char* given = secure_getenv("HDIUTIL_BURN_DEVICE");
     const std::string drive = given != nullptr && *given != '\0' ? given : FirstWriter();
@@ -317,7 +322,7 @@ int Burn(const std::vector<std::string>& arguments)
     if (dup2(STDOUT_FILENO, STDERR_FILENO) < 0)
         return kFailed;
     const std::string device = "dev=" + drive;
-    execlp("xorriso", "xorriso", "-as", "cdrecord", "-v", device.c_str(), "-nopad", "-eject", arguments[0].c_str(),
+    execlp("xorriso", "xorriso", "-as", "cdrecord", "-v", device.c_str(), "-nopad", "-eject", image.c_str(),
            static_cast<char*>(nullptr));
     std::printf("hdiutil: burn failed - xorriso cannot be run: %s\n", std::strerror(errno));
     return kFailed;
