@@ -83,6 +83,7 @@ std::string CDiskImage::ImagePath() const
 
 Boolean CDiskImage::StartProcess(const std::vector<std::string>& arguments, int standardOutput)
 {
+    mProcessSucceeded = false;
     const pid_t child = StartCommandLine(arguments, {}, standardOutput);
     if (child < 0)
         return false;
@@ -187,8 +188,10 @@ Boolean CDiskImage::IsBusy()
     if (mProcess == 0)
         return false;
     int status = 0;
-    if (waitpid(mProcess, &status, WNOHANG) == 0)
+    const pid_t ended = waitpid(mProcess, &status, WNOHANG);
+    if (ended == 0)
         return true;
+    mProcessSucceeded = ended == mProcess && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     mProcess = 0;
     return false;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // One disk image and the child process that works on it: created by
 // com.qor.createDiskImage (set-uid root), attached and burnt by hdiutil. The window
-// polls the process without blocking; the exit statuses are not examined, so a
-// failure shows as an image that does not appear or a volume that does not mount.
+// polls the process without blocking. A failed creation or mount shows as an image
+// that does not appear or a volume that does not mount; a burn's status is kept, for
+// no failed burn to pass for a disc.
 
 #include <sys/types.h>
 
@@ -32,6 +33,8 @@ public:
     // ended) or until nothing more has come (false).
     Boolean ReadPipe(Str255 line);
     Boolean IsBusy();
+    // Whether the process that IsBusy saw end exited with status 0.
+    Boolean ProcessSucceeded() const { return mProcessSucceeded; }
     // SIGTERM to the process while it runs.
     void KillProcess();
 
@@ -52,6 +55,7 @@ private:
     void ClosePipe();
 
     pid_t mProcess = 0;
+    Boolean mProcessSucceeded = false;
     int mPipe[2] = {-1, -1};
     Boolean mCreating = false;
     FSSpec mImage{};

@@ -28,6 +28,7 @@ constexpr ResIDT kBurnDialog = 264;
 constexpr ResIDT kDeleteImageAlert = 265;
 constexpr MessageT msg_ShowImage = MakeOSType("ShID");
 constexpr PaneIDT kBurnStopButton = 1;
+constexpr PaneIDT kBurnCloseButton = 2;
 constexpr PaneIDT kBurnProgressText = 10;
 constexpr UInt32 kBurnReadTicks = 30;
 
@@ -136,6 +137,20 @@ Boolean CMainWindow::ExecuteBurnCD(CDiskImage* image)
                 }
             }
         } while (burnt && image->IsBusy());
+        // A failed burn put nothing on a disc: it shows its last words until closed,
+        // and the image is not offered for deletion.
+        if (burnt && !image->ProcessSucceeded()) {
+            burnt = false;
+            for (Boolean ended = true; ended; line[0] = 0) {
+                ended = image->ReadPipe(line);
+                if (line[0] != 0)
+                    dialog->SetItemString(kBurnProgressText, line);
+            }
+            dialog->SetItemVisible(kBurnStopButton, false);
+            dialog->SetItemVisible(kBurnCloseButton, true);
+            while (handler.DoDialog() != msg_Cancel) {
+            }
+        }
     }
     const FSSpec& file = image->GetImage();
     if (burnt && DoAlert(kDeleteImageAlert, file.name))

@@ -229,6 +229,32 @@ TEST_F(CMainWindowImagesTest, ProgressShowsEachLineAndWhatCameWithoutALineEnd30T
     EXPECT_TRUE(fs::exists(path)) << "kept, as the user chose";
 }
 
+// hdiutil fails at once where there is no writer: its last line stays up until the
+// dialog is closed, and an image that is on no disc is not offered for deletion.
+TEST_F(CMainWindowImagesTest, AFailedBurnSaysWhyAndOffersNoDeletion)
+{
+    StandInResources resources("hdiutil: burn failed - there is no optical writer\\n", 2);
+    resources.Release();
+    const fs::path path = UseStandIn(resources);
+    std::string shown;
+    bool stopShown = true;
+    WhileShown(264, [&](CWindow& dialog) {
+        if (!dialog.FindPaneByID(2)->IsVisible())
+            return false;
+        shown = PaneText(dialog, 10);
+        stopShown = dialog.FindPaneByID(1)->IsVisible();
+        Press(dialog, msg_Cancel);
+        return true;
+    });
+    std::string offer;
+    Answer(265, msg_OK, nullptr, &offer);
+    EXPECT_FALSE(mWindow->ExecuteBurnCD(&mImage));
+    EXPECT_EQ(shown, "hdiutil: burn failed - there is no optical writer");
+    EXPECT_FALSE(stopShown);
+    EXPECT_EQ(offer, "");
+    EXPECT_TRUE(fs::exists(path));
+}
+
 TEST_F(CMainWindowImagesTest, StopTerminatesTheBurnAndOffersNoDeletion)
 {
     StandInResources resources("started");

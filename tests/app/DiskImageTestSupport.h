@@ -64,11 +64,11 @@ private:
 
 // The package's Resources with `hdiutil` replaced by a script. The script finds its
 // folder of markers in $MARKS: it writes its arguments into "printed" once its output
-// is out and into "term" when it gets SIGTERM, and ends when the test creates
-// "release" or the folder goes.
+// is out and into "term" when it gets SIGTERM, and ends with `exitStatus` when the
+// test creates "release" or the folder goes.
 class StandInResources {
 public:
-    explicit StandInResources(const std::string& output)
+    explicit StandInResources(const std::string& output, int exitStatus = 0)
     {
         for (const auto& entry : fs::directory_iterator(PackageResources())) {
             if (entry.path().filename() != "hdiutil")
@@ -80,7 +80,8 @@ public:
                           "trap 'echo \"$@\" > \"$MARKS/term\"; exit 143' TERM\n"
                           "printf '" + output + "'\n"
                           "echo \"$@\" > \"$MARKS/printed\"\n"
-                          "while [ -d \"$MARKS\" ] && [ ! -e \"$MARKS/release\" ]; do sleep 0.05 & wait $!; done\n",
+                          "while [ -d \"$MARKS\" ] && [ ! -e \"$MARKS/release\" ]; do sleep 0.05 & wait $!; done\n"
+                          "exit " + std::to_string(exitStatus) + "\n",
                           0755);
         fs::create_directories(Marks());
     }
