@@ -812,6 +812,8 @@ TEST_F(CMainWindowVolumesTest, ACloneOntoASeriesOfDiskImagesSpreadsTheSourceOver
             fs::remove(mounted(n));
             fs::remove(imageOf(n));
         }
+        std::error_code kept; // the folder stays when something else is in it
+        fs::remove(images, kept);
     }};
     cleanup.clean();
 
