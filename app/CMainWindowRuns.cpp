@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "app/CApp.h"
+#include "app/CDiskImage.h"
 #include "app/CMainWindow.h"
 #include "engine/CActionThread.h"
 #include "filesystem/UFile.h"
@@ -40,7 +41,6 @@ constexpr UInt32 kDiskFullSeconds = 15;
 constexpr PaneIDT kDiscSizeMenu = 140;
 constexpr PaneIDT kDiscSizeField = 141;
 constexpr PaneIDT kDiscSizeOptions = 142;
-constexpr long kCDMegabytes = 647;
 constexpr long kDVDMegabytes = 4470;
 constexpr SInt32 kMostMegabytes = 99999;
 
@@ -175,11 +175,8 @@ void CMainWindow::SpendTimeClonePanel()
         SetItemVisible(122, !named);
         allowed = named;
     }
-    if (action == ActionSettingsStruct::kSeriesBackup) {
+    if (action == ActionSettingsStruct::kSeriesBackup)
         ReadDiscSize();
-        // The series of disk images needs the disk images, which this version lacks.
-        allowed = false;
-    }
     if (action == 2)
         allowed = false;
     CStr255::CopyPString(mSettings.folderName, CApp::sPreferences.currentSettings.folderName.data());
@@ -193,7 +190,7 @@ void CMainWindow::ReadDiscSize()
     if (choice != mSettings.discSizeChoice) {
         mSettings.discSizeChoice = choice;
         if (choice == 1 || choice == 2)
-            SetItemLong(kDiscSizeField, choice == 1 ? kCDMegabytes : kDVDMegabytes, 0);
+            SetItemLong(kDiscSizeField, choice == 1 ? CDiskImage::kCDMegabytes : kDVDMegabytes, 0);
     }
     SetItemEnable(kDiscSizeField, choice >= 3);
     mSettings.discSizeOption = SInt16(GetRadioGroup(kDiscSizeOptions, 2));
@@ -363,9 +360,16 @@ void CMainWindow::ShowCopyStart(SInt16 source, SInt16 destination, Boolean keepD
     SetItemVisible(kCloneArrow, true);
     SetItemVisible(kRestoreArrow, false);
     UFile::GetVolumeSpec(source, &mSettings.source);
-    UFile::GetVolumeSpec(destination, &mSettings.destination);
     ShowVolumeName(source, kSourceName);
     ShowVolumeIcon(source, kSourceIcon);
+    if (destination == 0) {
+        mSettings.destination = FSSpec{};
+        SetItemVisible(kImageInfo, true);
+        SetItemVisible(kFillBar, true);
+        SetEmptyString(kDestinationName);
+        return;
+    }
+    UFile::GetVolumeSpec(destination, &mSettings.destination);
     SetItemVisible(kDestinationIcon, true);
     if (!keepDestinationIcon)
         ShowVolumeIcon(destination, kDestinationIcon);
@@ -384,12 +388,23 @@ void CMainWindow::DoCopy()
         DoAlert(kSameVolumeAlert);
         return;
     }
-    // The series of disk images needs the disk images, which this version lacks.
-    if (action != 1 && action != 3 && action != 4) {
+    if (action < 1 || action > ActionSettingsStruct::kSeriesBackup || action == 2) {
         DoAlert(kNotAvailableAlert);
         return;
     }
     const SInt16 source = GetVolumeOfItem(mSourceIndex);
+    // The disk images of a series are made as the run goes.
+    if (action == ActionSettingsStruct::kSeriesBackup) {
+        if (!AreVolumesMounted(source, source))
+            return;
+        SetButtonsModeState(true, false, false);
+        ShowCopyStart(source, 0, false);
+        mImageStep = 0;
+        mImageCounter = 0;
+        StartThread(mSettings);
+        mThread->Resume();
+        return;
+    }
     const SInt16 destination = GetVolumeOfItem(mDestinationIndex);
     if (!AreVolumesMounted(source, destination))
         return;
@@ -496,7 +511,11 @@ void CMainWindow::SpendTimeRunningCopy()
     if (mThread == nullptr)
         return;
     if (!mThread->ThreadFinished()) {
-        if (mThread->mSettings.destination.vRefNum != 0)
+        const ActionSettingsStruct& settings = mThread->mSettings;
+        if (settings.actionKind == ActionSettingsStruct::kClone &&
+            settings.cloneAction == ActionSettingsStruct::kSeriesBackup && SpendTimeImageSeries())
+            return;
+        if (settings.destination.vRefNum != 0)
             ShowProgress();
         return;
     }
@@ -504,6 +523,12 @@ void CMainWindow::SpendTimeRunningCopy()
         (mSettings.cloneAction == 1 || mSettings.cloneAction == 3)) {
         UFile::BlessVolume(mThread->mSettings.destination.vRefNum);
         UFile::Update_kextcache(mThread->mSettings.destination.vRefNum);
+    }
+    // The last image of a series goes before the report opens.
+    if (mDiskImage != nullptr) {
+        UFile::UnmountAndEjectVolume(mThread->mSettings.destination.vRefNum);
+        mDiskImage.reset();
+        mIdleSkip = 5;
     }
     const Boolean cancelled = mThread->ThreadCancelled();
     if (cancelled)
@@ -610,6 +635,7 @@ void CMainWindow::FinishCopy(Boolean cancelled)
         SetEmptyString(pane);
     SetButtonsModeState(true, true, true);
     SetPanel(mMode == kCloneMode ? kClonePanel : mMode == kRestoreMode ? kRestorePanel : kToolsPanel, false);
+    mDiskImage.reset();
 }
 
 void CMainWindow::DisplayDiskFullAlert(ConstStr255Param volumeName, CBaseThread* thread)

@@ -85,8 +85,10 @@ CActionThread::~CActionThread()
 
 Boolean CActionThread::GetOriginDest(FSSpec* source, FSSpec* destination)
 {
+    // Waiting holds no work back: the main thread gets every turn, not one per 12 ticks
+    // spent spinning here, which would stall its dialogs for as long as the wait lasts.
     while ((mSettings.destination.vRefNum == 0 || mWaitingForVolume) && ThreadRunning())
-        YieldSelf(kYieldPeriod);
+        Yield();
     // A run stopped while waiting for the next volume must not go on with the full one.
     if (mSettings.destination.vRefNum == 0 || mWaitingForVolume)
         return false;

@@ -3,10 +3,7 @@
 #include <grp.h>
 #include <unistd.h>
 
-#include <optional>
 #include <vector>
-
-namespace {
 
 std::optional<gid_t> AdministratorsGroup()
 {
@@ -17,7 +14,10 @@ std::optional<gid_t> AdministratorsGroup()
     return std::nullopt;
 }
 
-} // namespace
+gid_t GroupFromMacGroup(gid_t group)
+{
+    return group == kMacAdministratorsGroup ? AdministratorsGroup().value_or(group) : group;
+}
 
 Boolean CallerIsAdministrator()
 {

@@ -3,6 +3,19 @@
 // first of "sudo", "wheel", "admin" that the machine has). Judged on the process's
 // own credentials, which is what the kernel trusts, not on the group database.
 
+#include <sys/types.h>
+
+#include <optional>
+
 #include "platform/MacTypes.h"
+
+// The administrators' group of the Parts (disk images, disc volumes) is the machine's.
+constexpr gid_t kMacAdministratorsGroup = 80;
+
+// The first of "sudo", "wheel", "admin" that the machine has.
+std::optional<gid_t> AdministratorsGroup();
+// The machine's group for a group ID of the Parts: 80 is the administrators' group,
+// where the machine has one.
+gid_t GroupFromMacGroup(gid_t group);
 
 Boolean CallerIsAdministrator();

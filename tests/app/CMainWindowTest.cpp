@@ -753,7 +753,7 @@ TEST_F(CMainWindowTest, TheDiscSizeOfAnImageSeriesIsAChoiceOrANumberKeptInRange)
         EXPECT_EQ(mWindow->GetSettings().discSizeMB, c.megabytes) << c.shown;
         EXPECT_EQ(mWindow->FindPaneByID(141)->IsEnabled(), c.fieldEnabled) << c.shown;
     }
-    EXPECT_FALSE(mWindow->FindPaneByID(102)->IsEnabled()) << "the disk images are not part of this version";
+    EXPECT_TRUE(mWindow->FindPaneByID(102)->IsEnabled()) << "a series of disk images needs no destination";
 }
 
 TEST_F(CMainWindowVolumesTest, ARestoreConfirmedMakesTheTargetTheSameAsItsBackup)
@@ -784,6 +784,97 @@ TEST_F(CMainWindowVolumesTest, ARestoreConfirmedMakesTheTargetTheSameAsItsBackup
     EXPECT_EQ(sShownReport.header.errors, 0u);
     EXPECT_EQ(Differences(backup, target), "");
     EXPECT_EQ(ShownPanel(), CMainWindow::kRestorePanel);
+}
+
+// Each image of the series is made beside the package (here the test program), mounted
+// under its name and filled until it is full; the full one is ejected and offered for
+// burning, and the clone goes on onto the next.
+TEST_F(CMainWindowVolumesTest, ACloneOntoASeriesOfDiskImagesSpreadsTheSourceOverTwoImages)
+{
+    const std::string name = "VS" + std::to_string(getpid());
+    testsupport::LoopVolume source(name, testsupport::LoopVolume::Kind::Ext4, 64);
+    const std::string contents[] = {std::string(5 << 20, '1'), std::string(5 << 20, '2'), std::string(5 << 20, '3')};
+    for (int n = 0; n < 3; ++n)
+        WriteFile(source / ("files/" + std::to_string(n) + ".bin"), contents[n]);
+    FSSpec package{};
+    char packagePath[1024];
+    ASSERT_EQ(UFile::GetThisAppPackageFSSpec(&package), noErr);
+    ASSERT_TRUE(UFile::CreatePathFromFSSpec(&package, packagePath, sizeof packagePath));
+    const fs::path images = fs::path(packagePath).parent_path() / "Varno Disk Images";
+    const auto imageOf = [&](int n) { return images / (name + "#00" + std::to_string(n) + ".dmg"); };
+    const auto mounted = [&](int n) { return fs::path("/media") / (name + "#00" + std::to_string(n)); };
+    struct Cleanup {
+        std::function<void()> clean;
+        ~Cleanup() { clean(); }
+    } cleanup{[&] {
+        for (int n = 1; n <= 3; ++n) {
+            testsupport::RunProcess({"umount", mounted(n).string()});
+            fs::remove(mounted(n));
+            fs::remove(imageOf(n));
+        }
+        std::error_code kept; // the folder stays when something else is in it
+        fs::remove(images, kept);
+    }};
+    cleanup.clean();
+
+    sShownReport = {};
+    CApp::sReportViewer = RecordReport;
+    ShowClonePanel();
+    Menu(CMainWindow::kCloneActionMenu)->SetCurrentMenuItem(5);
+    Idle();
+    Choose({{CMainWindow::kCloneSourceMenu, &source}});
+    Menu(140)->SetCurrentMenuItem(3);
+    Idle();
+    Str255 size;
+    TextToStr255("16", size);
+    mWindow->SetItemString(141, size);
+    Idle();
+    ASSERT_EQ(mWindow->GetSettings().discSizeMB, 16u);
+
+    std::string burn, closing;
+    AnswerDialog(260, msg_Cancel, &burn);
+    AnswerDialog(254, msg_OK, &closing);
+    mWindow->ObeyCommand(Command("Copy"), nullptr);
+    ASSERT_TRUE(RunsToItsEnd(*mWindow, [&] {
+        // The mount is given its time on the machine's clock, not on the test's.
+        if (PaneText(310) == "Mounting the disk image…") {
+            testsupport::WaitUntil([&] {
+                for (int n = 1; n <= 3; ++n) {
+                    if (testsupport::RunProcess({"mountpoint", "-q", mounted(n).string()}).exitStatus == 0)
+                        return true;
+                }
+                return false;
+            });
+        }
+        Idle();
+    }));
+    EXPECT_FALSE(burn.empty()) << "the full image was offered for burning";
+    EXPECT_FALSE(closing.empty());
+    ASSERT_TRUE(sShownReport.shown);
+    EXPECT_EQ(sShownReport.header.errors, 0u);
+    EXPECT_EQ(mWindow->GetDiskImage(), nullptr);
+    ASSERT_TRUE(fs::exists(imageOf(1)));
+    ASSERT_TRUE(fs::exists(imageOf(2)));
+    EXPECT_FALSE(fs::exists(imageOf(3)));
+
+    // Each file of the source is on exactly one image, whole.
+    int found[3] = {};
+    for (int n = 1; n <= 2; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_NE(testsupport::RunProcess({"mountpoint", "-q", mounted(n).string()}).exitStatus, 0) << "ejected";
+        const testsupport::ProcessResult attached =
+            testsupport::RunProcess({(PackageResources() / "hdiutil").string(), "attach", imageOf(n).string()});
+        ASSERT_EQ(attached.exitStatus, 0) << attached.output;
+        for (int file = 0; file < 3; ++file) {
+            const fs::path copy = mounted(n) / ("files/" + std::to_string(file) + ".bin");
+            if (fs::exists(copy)) {
+                ++found[file];
+                EXPECT_TRUE(testsupport::ReadFile(copy) == contents[file]) << copy;
+            }
+        }
+        testsupport::RunProcess({(PackageResources() / "hdiutil").string(), "detach", mounted(n).string()});
+    }
+    EXPECT_EQ(std::vector<int>(found, found + 3), (std::vector<int>{1, 1, 1}));
 }
 
 } // namespace

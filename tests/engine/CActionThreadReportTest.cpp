@@ -286,6 +286,37 @@ TEST_F(CActionThreadReportTest, SeriesBackupGoesOnOnTheNextVolume)
     EXPECT_EQ(header.finished, 1);
 }
 
+// The next volume takes the user a dialog or a burn: the main thread must get its
+// turns meanwhile, also while the clock does not move.
+TEST_F(CActionThreadReportTest, SeriesBackupWaitingForAVolumeGivesTheMainThreadEveryTurn)
+{
+    const std::string content(4608 * 1024, 's');
+    for (const char* path : {"data/a", "data/b", "data/c"})
+        Write(Source(path), content);
+    const auto next = NewVolume("W", 16);
+    ActionSettingsStruct settings = CloneSettings();
+    settings.cloneAction = ActionSettingsStruct::kSeriesBackup;
+    auto* thread = new CActionThread(&settings);
+    thread->Resume();
+    int turns = 0;
+    while (!thread->ThreadFinished()) {
+        LThread::Yield();
+        if (!thread->mWaitingForVolume)
+            continue;
+        SetTickCountForTesting(TickCount());
+        if (++turns < 3)
+            continue;
+        SetTickCountForTesting(std::nullopt);
+        thread->mSettings.destination = VolumeSpec(filestest::VolumeOf(*next));
+        thread->mWaitingForVolume = false;
+    }
+    EXPECT_EQ(turns, 3);
+    EXPECT_EQ(thread->mHeader.errors, 0u);
+    thread->Resume();
+    LThread::Yield();
+    EXPECT_TRUE(Read(*next / "data/c") == content);
+}
+
 TEST_F(CActionThreadReportTest, SeriesBackupCancelledWhileWaitingStopsWithoutTheFullVolume)
 {
     const std::string content(4608 * 1024, 's');
