@@ -23,6 +23,16 @@ libgl-dev
 fonts-vlgothic
 rsync
 strace
+grub-pc-bin
+grub-efi-amd64-bin
+grub2-common
+extlinux
+syslinux-common
+efibootmgr
+fdisk
+qemu-system-x86
+debootstrap
+ovmf
 "
 
 missing=""
