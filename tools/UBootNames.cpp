@@ -112,22 +112,34 @@ std::string FieldText(const std::string& line, const Field& field)
 
 } // namespace
 
-bool UBootNames::Names(const std::string& spec, const VolumeIdentityStruct& identity)
+VolumeIdentityStruct UBootNames::Named(const std::string& spec)
 {
     const ParsedSpec parsed = Parse(spec);
+    VolumeIdentityStruct identity;
     switch (parsed.kind) {
     case Kind::Uuid:
-        return SameUuid(parsed.value, identity.uuid);
+        identity.uuid = parsed.value;
+        break;
     case Kind::Label:
-        return !parsed.value.empty() && parsed.value == identity.label;
+        identity.label = parsed.value;
+        break;
     case Kind::PartUuid:
-        return SameUuid(parsed.value, identity.partUuid);
+        identity.partUuid = parsed.value;
+        break;
     case Kind::Device:
-        return !identity.device.empty() && parsed.value == identity.device;
+        identity.device = parsed.value;
+        break;
     case Kind::Other:
         break;
     }
-    return false;
+    return identity;
+}
+
+bool UBootNames::Names(const std::string& spec, const VolumeIdentityStruct& identity)
+{
+    const VolumeIdentityStruct named = Named(spec);
+    return SameUuid(named.uuid, identity.uuid) || (!named.label.empty() && named.label == identity.label) ||
+           SameUuid(named.partUuid, identity.partUuid) || (!named.device.empty() && named.device == identity.device);
 }
 
 std::string UBootNames::Renamed(const std::string& spec, const VolumeIdentityStruct& source,

@@ -20,6 +20,8 @@ struct VolumeIdentityStruct {
 
 class UBootNames {
 public:
+    // What `spec` tells of the volume it names: one of its names.
+    static VolumeIdentityStruct Named(const std::string& spec);
     // Whether `spec` names the volume `identity`; UUIDs compare without case.
     static bool Names(const std::string& spec, const VolumeIdentityStruct& identity);
     // The name of `copy` in the form of `spec`, which names `source`.

@@ -1,0 +1,133 @@
+#include "tools/UStartableCopy.h"
+
+#include "platform/LinuxSystem.h"
+#include "tools/UBlockDevices.h"
+#include "tools/UBootLoader.h"
+#include "tools/UBootMenu.h"
+#include "tools/UBootNames.h"
+#include "tools/UTextFile.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The files of a system that name its root, and how each is rewritten.
+struct NamingFileStruct {
+    const char* path;
+    std::string (*rewrite)(const std::string&, const VolumeIdentityStruct&, const VolumeIdentityStruct&);
+};
+
+const NamingFileStruct kNamingFiles[] = {
+    {"etc/fstab", UBootNames::RewriteFstab},
+    {"etc/kernel/cmdline", UBootNames::RewriteCommandLines},
+    {"etc/default/grub", UBootNames::RewriteCommandLines},
+};
+
+// The source's root: the names the copy's fstab gives it, and, when that device is
+// still on this machine, every other name it has.
+VolumeIdentityStruct SourceOf(const std::string& rootSpec, const VolumeIdentityStruct& copy)
+{
+    VolumeIdentityStruct source = UBootNames::Named(rootSpec);
+    const std::string device = UBlockDevices::Resolve(rootSpec);
+    if (device.empty() || device == copy.device)
+        return source;
+    const VolumeIdentityStruct found = UBlockDevices::Identity(device);
+    for (auto [field, value] : {std::pair{&source.uuid, found.uuid}, {&source.label, found.label},
+                                {&source.partUuid, found.partUuid}, {&source.device, found.device}}) {
+        if (field->empty())
+            *field = value;
+    }
+    return source;
+}
+
+// Rewrites the copy's names of the source's root: the files changed, or the reason
+// of a failure in `failed`.
+std::string Rename(const fs::path& volume, const VolumeIdentityStruct& copy, std::string* failed)
+{
+    const std::string rootSpec = UBootNames::RootSpec(UTextFile::Read(volume / "etc/fstab"));
+    if (rootSpec.empty() || UBootNames::Names(rootSpec, copy))
+        return {};
+    const VolumeIdentityStruct source = SourceOf(rootSpec, copy);
+    std::string changed;
+    for (const NamingFileStruct& file : kNamingFiles) {
+        const std::string text = UTextFile::Read(volume / file.path);
+        const std::string rewritten = file.rewrite(text, source, copy);
+        if (rewritten == text)
+            continue;
+        *failed = UTextFile::Replace(volume / file.path, rewritten);
+        if (!failed->empty())
+            return changed;
+        changed += std::string(changed.empty() ? "" : ", ") + "/" + file.path;
+    }
+    return changed;
+}
+
+} // namespace
+
+UStartableCopy::Result UStartableCopy::Make(const fs::path& volume, std::string* message)
+{
+    if (!HoldsLinuxSystem(volume.string())) {
+        *message = volume.string() + " holds no Linux system (etc/os-release and a kernel in boot/): nothing to do";
+        return kNoSystem;
+    }
+    const std::string device = UBlockDevices::MountedDevice(volume.string());
+    if (device.empty()) {
+        *message = volume.string() + " is no file system of a disk: it cannot start the machine";
+        return kRefused;
+    }
+    const std::string disk = UBlockDevices::DiskOf(device);
+    if (disk.empty()) {
+        *message = device + " is a mapped device (LVM, RAID or encryption): no boot loader is installed for it";
+        return kRefused;
+    }
+    if (UBlockDevices::RunningSystemDisks().contains(disk)) {
+        *message = volume.string() + " lies on " + disk + ", a disk of the running system: nothing written";
+        return kRefused;
+    }
+    const VolumeIdentityStruct copy = UBlockDevices::Identity(device);
+    const std::string fsType = UBlockDevices::FileSystemType(device);
+    const BootMenuStruct menu = UBootMenu::Read(volume);
+    if (copy.uuid.empty() || menu.kernels.empty()) {
+        *message = copy.uuid.empty() ? "the file system on " + device + " has no UUID to start it by"
+                                     : volume.string() + " has no kernel boot/vmlinuz-VERSION to start";
+        return kFailed;
+    }
+
+    const std::string table = UBlockDevices::PartitionTable(disk);
+    std::string failed;
+    std::string loader;
+    if (table.empty()) {
+        loader = "EXTLINUX";
+        failed = UBootLoader::InstallExtlinux(volume);
+        if (failed.empty())
+            failed = UTextFile::Replace(volume / "boot/extlinux/extlinux.conf", UBootMenu::Extlinux(menu, copy));
+    } else {
+        const auto area = UBootLoader::EmbeddingArea(disk, table);
+        const std::string esp = UBootLoader::EfiSystemPartition(disk);
+        if (!area && esp.empty())
+            failed = "no room for a boot loader on " + disk +
+                     ": no gap before its first partition, no BIOS boot partition, no EFI system partition";
+        if (failed.empty() && area) {
+            loader = "GRUB for BIOS";
+            failed = UBootLoader::InstallGrubBios(disk, *area, volume, fsType, copy.uuid);
+        }
+        if (failed.empty() && !esp.empty()) {
+            loader += std::string(loader.empty() ? "" : " and ") + "GRUB for UEFI on " + esp;
+            failed = UBootLoader::InstallGrubEfi(esp, volume, fsType, copy.uuid);
+        }
+        if (failed.empty())
+            failed = UTextFile::Replace(volume / "boot/grub/grub.cfg", UBootMenu::Grub(menu, copy));
+    }
+    if (!failed.empty()) {
+        *message = failed + "; the copy's names of its root are as they were";
+        return kFailed;
+    }
+    const std::string changed = Rename(volume, copy, &failed);
+    if (!failed.empty()) {
+        *message = failed;
+        return kFailed;
+    }
+    *message = volume.string() + " starts from " + disk + " with " + loader + "; " +
+               (changed.empty() ? "nothing named the source's root" : "the copy's root is now named in " + changed);
+    return kStartable;
+}
