@@ -16,6 +16,7 @@ util-linux
 e2fsprogs
 libcap2-bin
 dosfstools
+mtools
 qt6-base-dev
 qt6-tools-dev
 libqt6opengl6-dev

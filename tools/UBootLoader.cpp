@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
-#include <sys/mount.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -224,27 +223,27 @@ std::string UBootLoader::InstallGrubEfi(const std::string& esp, const fs::path& 
         return "GRUB cannot read a " + fsType + " file system";
     if (std::string failed = CopyModules("x86_64-efi", volume); !failed.empty())
         return failed;
-    char folder[] = "/tmp/varno-esp-XXXXXX";
-    if (mkdtemp(folder) == nullptr)
-        return Why("cannot make a folder to mount " + esp);
-    if (mount(esp.c_str(), folder, "vfat", MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) != 0) {
-        const std::string failed = Why("cannot mount the EFI system partition " + esp);
-        rmdir(folder);
+    const fs::path image = volume / "boot/grub/x86_64-efi/BOOTX64.EFI";
+    if (std::string failed = MakeImage("x86_64-efi", image, {"part_gpt", "part_msdos", module, "fat", "search"}, uuid);
+        !failed.empty())
         return failed;
-    }
-    std::error_code error;
-    fs::create_directories(fs::path(folder) / "EFI/BOOT", error);
-    std::string failed = error ? "cannot write to " + esp + ": " + error.message()
-                               : MakeImage("x86_64-efi", fs::path(folder) / "EFI/BOOT/BOOTX64.EFI",
-                                           {"part_gpt", "part_msdos", module, "fat", "search"}, uuid);
-    if (umount(folder) != 0 && failed.empty())
-        failed = Why("cannot unmount " + esp);
-    rmdir(folder);
-    return failed;
+    // Written with mtools, without mounting: the partition may be mounted elsewhere, and
+    // a kernel may lack vfat. mtools checks a device's geometry as if it were a floppy.
+    setenv("MTOOLS_SKIP_CHECK", "1", 1);
+    std::string output;
+    int status = UToolProcess::Run({"mmd", "-D", "s", "-i", esp, "::/EFI", "::/EFI/BOOT"}, &output);
+    if (status == 0)
+        status = UToolProcess::Run({"mcopy", "-o", "-i", esp, image.string(), "::/EFI/BOOT/BOOTX64.EFI"}, &output);
+    if (status == UToolProcess::kNotFound)
+        return "mtools is not installed on this machine (package mtools)";
+    return status == 0 ? std::string() : "cannot write GRUB onto the EFI system partition " + esp + ": " + output;
 }
 
 std::string UBootLoader::InstallExtlinux(const fs::path& volume)
 {
+    std::error_code error;
+    if (fs::create_directories(volume / "boot/extlinux", error); error)
+        return "cannot make " + (volume / "boot/extlinux").string() + ": " + error.message();
     std::string output;
     const int status = UToolProcess::Run({"extlinux", "--install", (volume / "boot/extlinux").string()}, &output);
     if (status == UToolProcess::kNotFound)

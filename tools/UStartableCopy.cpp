@@ -1,5 +1,7 @@
 #include "tools/UStartableCopy.h"
 
+#include <set>
+
 #include "platform/LinuxSystem.h"
 #include "tools/UBlockDevices.h"
 #include "tools/UBootLoader.h"
@@ -66,22 +68,26 @@ std::string Rename(const fs::path& volume, const VolumeIdentityStruct& copy, std
 
 UStartableCopy::Result UStartableCopy::Make(const fs::path& volume, std::string* message)
 {
+    // The running system's disks first: nothing at all is written there, not even the record.
+    const std::string device = UBlockDevices::MountedDevice(volume.string());
+    const std::string disk = UBlockDevices::DiskOf(device);
+    const std::set<std::string> running = UBlockDevices::RunningSystemDisks();
+    for (const std::string& beneath : UBlockDevices::DisksBeneath(device)) {
+        if (running.contains(beneath)) {
+            *message = volume.string() + " lies on " + beneath + ", a disk of the running system: nothing written";
+            return kRefused;
+        }
+    }
     if (!HoldsLinuxSystem(volume.string())) {
         *message = volume.string() + " holds no Linux system (etc/os-release and a kernel in boot/): nothing to do";
         return kNoSystem;
     }
-    const std::string device = UBlockDevices::MountedDevice(volume.string());
     if (device.empty()) {
         *message = volume.string() + " is no file system of a disk: it cannot start the machine";
         return kRefused;
     }
-    const std::string disk = UBlockDevices::DiskOf(device);
     if (disk.empty()) {
         *message = device + " is a mapped device (LVM, RAID or encryption): no boot loader is installed for it";
-        return kRefused;
-    }
-    if (UBlockDevices::RunningSystemDisks().contains(disk)) {
-        *message = volume.string() + " lies on " + disk + ", a disk of the running system: nothing written";
         return kRefused;
     }
     const VolumeIdentityStruct copy = UBlockDevices::Identity(device);

@@ -35,6 +35,8 @@ int UToolProcess::Run(const std::vector<std::string>& arguments, std::string* ou
                 output->append(buffer, std::size_t(got));
         }
         close(pipeEnds[0]);
+        while (!output->empty() && (output->back() == '\n' || output->back() == ' '))
+            output->pop_back();
     }
     if (child < 0)
         return -1;

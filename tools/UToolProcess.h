@@ -13,6 +13,6 @@ public:
     // Runs `arguments` and waits: the program's exit status, kNotFound when there is
     // no such program, -1 when it could not be started or did not end normally.
     // Its standard output and standard error go to `output` when one is given, else
-    // to ours.
+    // to ours; `output` ends without a line end.
     static int Run(const std::vector<std::string>& arguments, std::string* output = nullptr);
 };
