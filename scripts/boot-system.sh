@@ -1,7 +1,7 @@
 #!/bin/sh
 # Makes, once, the small Debian system that the boot tests clone: a minbase debootstrap
 # with a kernel and systemd, whose one extra unit prints a marker on the serial console
-# when the system has started. Kept as a tar file under /var/cache/varno-boot/ between
+# once the system has mounted what its fstab names. Kept as a tar file under /var/cache/varno-boot/ between
 # runs; prints the tar file's path. Needs root and the Debian mirror.
 set -eu
 
@@ -24,7 +24,7 @@ debootstrap --variant=minbase --include=linux-image-amd64,systemd-sysv,initramfs
 cat > "$work/root/etc/systemd/system/varno-marker.service" <<'UNIT'
 [Unit]
 Description=Tells the boot test that the system has started
-After=multi-user.target
+After=local-fs.target
 
 [Service]
 Type=oneshot
