@@ -153,15 +153,15 @@ std::string UBootNames::Renamed(const std::string& spec, const VolumeIdentityStr
     return Format(Kind::Uuid, parsed.link, copy.uuid);
 }
 
-std::string UBootNames::RootSpec(const std::string& fstab)
+std::string UBootNames::SpecMountedAt(const std::string& fstab, const std::string& mountPoint)
 {
-    std::string root;
-    EachLine(fstab, [&root](const std::string& line) {
+    std::string spec;
+    EachLine(fstab, [&](const std::string& line) {
         const std::vector<Field> fields = Fields(line);
-        if (root.empty() && IsEntry(line, fields) && FieldText(line, fields[1]) == "/")
-            root = FieldText(line, fields[0]);
+        if (spec.empty() && IsEntry(line, fields) && FieldText(line, fields[1]) == mountPoint)
+            spec = FieldText(line, fields[0]);
     });
-    return root;
+    return spec;
 }
 
 std::string UBootNames::RewriteFstab(const std::string& fstab, const VolumeIdentityStruct& source,

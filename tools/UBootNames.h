@@ -28,8 +28,8 @@ public:
     static std::string Renamed(const std::string& spec, const VolumeIdentityStruct& source,
                                const VolumeIdentityStruct& copy);
 
-    // The name of the file system /etc/fstab mounts at "/"; empty when there is none.
-    static std::string RootSpec(const std::string& fstab);
+    // The name of the file system /etc/fstab mounts at `mountPoint`; empty when none.
+    static std::string SpecMountedAt(const std::string& fstab, const std::string& mountPoint);
     // fstab with every entry that mounts `source` naming `copy` instead; comments,
     // spacing and swap entries stay as they are.
     static std::string RewriteFstab(const std::string& fstab, const VolumeIdentityStruct& source,

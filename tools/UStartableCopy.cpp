@@ -1,6 +1,7 @@
 #include "tools/UStartableCopy.h"
 
 #include <set>
+#include <vector>
 
 #include "platform/LinuxSystem.h"
 #include "tools/UBlockDevices.h"
@@ -25,12 +26,19 @@ const NamingFileStruct kNamingFiles[] = {
     {"etc/default/grub", UBootNames::RewriteCommandLines},
 };
 
-// The source's root: the names the copy's fstab gives it, and, when that device is
-// still on this machine, every other name it has.
-VolumeIdentityStruct SourceOf(const std::string& rootSpec, const VolumeIdentityStruct& copy)
+// A volume of the source that the copy replaces: its root, and its EFI system
+// partition by the one on the copy's disk.
+struct RenamingStruct {
+    VolumeIdentityStruct source;
+    VolumeIdentityStruct copy;
+};
+
+// The source's volume named `spec`: that name, and, when that device is still on this
+// machine, every other name it has.
+VolumeIdentityStruct SourceOf(const std::string& spec, const VolumeIdentityStruct& copy)
 {
-    VolumeIdentityStruct source = UBootNames::Named(rootSpec);
-    const std::string device = UBlockDevices::Resolve(rootSpec);
+    VolumeIdentityStruct source = UBootNames::Named(spec);
+    const std::string device = UBlockDevices::Resolve(spec);
     if (device.empty() || device == copy.device)
         return source;
     const VolumeIdentityStruct found = UBlockDevices::Identity(device);
@@ -42,18 +50,32 @@ VolumeIdentityStruct SourceOf(const std::string& rootSpec, const VolumeIdentityS
     return source;
 }
 
-// Rewrites the copy's names of the source's root: the files changed, or the reason
-// of a failure in `failed`.
-std::string Rename(const fs::path& volume, const VolumeIdentityStruct& copy, std::string* failed)
+std::vector<RenamingStruct> Renamings(const fs::path& volume, const VolumeIdentityStruct& copy, const std::string& disk)
 {
-    const std::string rootSpec = UBootNames::RootSpec(UTextFile::Read(volume / "etc/fstab"));
-    if (rootSpec.empty() || UBootNames::Names(rootSpec, copy))
-        return {};
-    const VolumeIdentityStruct source = SourceOf(rootSpec, copy);
+    const std::string fstab = UTextFile::Read(volume / "etc/fstab");
+    const std::string esp = UBootLoader::EfiSystemPartition(disk);
+    const VolumeIdentityStruct copyEsp = esp.empty() ? VolumeIdentityStruct() : UBlockDevices::Identity(esp);
+    std::vector<RenamingStruct> renamings;
+    for (const auto& [mountPoint, replacement] : {std::pair{"/", copy}, {"/boot/efi", copyEsp}, {"/efi", copyEsp}}) {
+        const std::string spec = UBootNames::SpecMountedAt(fstab, mountPoint);
+        if (!spec.empty() && !replacement.uuid.empty() && !UBootNames::Names(spec, replacement))
+            renamings.push_back({SourceOf(spec, replacement), replacement});
+    }
+    return renamings;
+}
+
+// Rewrites the copy's names of the source's volumes that it replaces: the files
+// changed, or the reason of a failure in `failed`.
+std::string Rename(const fs::path& volume, const VolumeIdentityStruct& copy, const std::string& disk,
+                   std::string* failed)
+{
+    const std::vector<RenamingStruct> renamings = Renamings(volume, copy, disk);
     std::string changed;
     for (const NamingFileStruct& file : kNamingFiles) {
         const std::string text = UTextFile::Read(volume / file.path);
-        const std::string rewritten = file.rewrite(text, source, copy);
+        std::string rewritten = text;
+        for (const RenamingStruct& renaming : renamings)
+            rewritten = file.rewrite(rewritten, renaming.source, renaming.copy);
         if (rewritten == text)
             continue;
         *failed = UTextFile::Replace(volume / file.path, rewritten);
@@ -128,12 +150,12 @@ UStartableCopy::Result UStartableCopy::Make(const fs::path& volume, std::string*
         *message = failed + "; the copy's names of its root are as they were";
         return kFailed;
     }
-    const std::string changed = Rename(volume, copy, &failed);
+    const std::string changed = Rename(volume, copy, disk, &failed);
     if (!failed.empty()) {
         *message = failed;
         return kFailed;
     }
     *message = volume.string() + " starts from " + disk + " with " + loader + "; " +
-               (changed.empty() ? "nothing named the source's root" : "the copy's root is now named in " + changed);
+               (changed.empty() ? "nothing named the source's volumes" : "the copy's volumes are now named in " + changed);
     return kStartable;
 }

@@ -102,7 +102,7 @@ protected:
             {(testsupport::PackagePath() / "Contents/MacOS/varno-cli").string(), "clone", mSource->MountPoint().string(),
              destination.MountPoint().string(), "--bless", "--yes"});
         ASSERT_EQ(cloned.exitStatus, 0) << cloned.output;
-        ASSERT_NE(cloned.output.find("the copy's root is now named in /etc/fstab"), std::string::npos) << cloned.output;
+        ASSERT_NE(cloned.output.find("the copy's volumes are now named in /etc/fstab"), std::string::npos) << cloned.output;
         const fs::path image = destination.Image();
         destination.Detach();
         mSource->Detach();
@@ -153,6 +153,9 @@ TEST_F(BootTest, CopyBesideAnEfiSystemPartitionStartsWithGrubForUefi)
         2, kDiskMegabytes);
     const testsupport::ProcessResult formatted = testsupport::RunProcess({"mkfs.vfat", destination->Disk() + "p1"});
     ASSERT_EQ(formatted.exitStatus, 0) << formatted.output;
+    // The source's own EFI system partition, gone from the machine the copy starts:
+    // the copy mounts its disk's one instead, else it would not reach the marker.
+    std::ofstream(*mSource / "etc/fstab", std::ios::app) << "UUID=0123-ABCD /boot/efi vfat umask=0077 0 1\n";
     CloneAndStart(*destination, {"-bios", kOvmf});
 }
 

@@ -55,11 +55,13 @@ TEST(UBootNamesTest, RewritesTheEntriesThatMountTheSource)
         EXPECT_EQ(UBootNames::RewriteFstab(c.fstab, kSource, c.copy), c.expected) << c.name;
 }
 
-TEST(UBootNamesTest, FindsTheNameOfTheRoot)
+TEST(UBootNamesTest, FindsTheNameOfWhatIsMountedAtAPlace)
 {
-    EXPECT_EQ(UBootNames::RootSpec("# / on sda\nUUID=1 /home ext4 d 0 2\nLABEL=r / ext4 d 0 1\nUUID=2 / ext4 d 0 1\n"),
-              "LABEL=r");
-    EXPECT_EQ(UBootNames::RootSpec("#UUID=1 / ext4 d 0 1\nproc /proc proc defaults 0 0\n"), "");
+    const std::string fstab = "# / on sda\nUUID=1 /home ext4 d 0 2\nLABEL=r / ext4 d 0 1\nUUID=2 / ext4 d 0 1\n"
+                              "UUID=AB-CD /boot/efi vfat umask=0077 0 1\n";
+    EXPECT_EQ(UBootNames::SpecMountedAt(fstab, "/"), "LABEL=r");
+    EXPECT_EQ(UBootNames::SpecMountedAt(fstab, "/boot/efi"), "UUID=AB-CD");
+    EXPECT_EQ(UBootNames::SpecMountedAt("#UUID=1 / ext4 d 0 1\nproc /proc proc defaults 0 0\n", "/"), "");
 }
 
 TEST(UBootNamesTest, RewritesTheRootOfCommandLines)
