@@ -133,7 +133,7 @@ UStartableCopy::Result UStartableCopy::Make(const fs::path& volume, std::string*
         const auto area = UBootLoader::EmbeddingArea(disk, table);
         const std::string esp = UBootLoader::EfiSystemPartition(disk);
         if (!area && esp.empty())
-            failed = "no room for a boot loader on " + disk +
+            failed = "no room for the boot loader on " + disk +
                      ": no gap before its first partition, no BIOS boot partition, no EFI system partition";
         if (failed.empty() && area) {
             loader = "GRUB for BIOS";
