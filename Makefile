@@ -4,7 +4,7 @@ SANITIZE_DIR ?= build-sanitize
 CMAKE_FLAGS ?= -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 CTEST_FLAGS ?= --output-on-failure --timeout 600
 
-.PHONY: all deps build build-sanitize test run bench clean
+.PHONY: all deps build build-sanitize test test-boot run bench clean
 
 all: build
 
@@ -22,6 +22,10 @@ build-sanitize: deps
 test: build build-sanitize
 	ctest --test-dir $(BUILD_DIR) $(CTEST_FLAGS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir $(SANITIZE_DIR) $(CTEST_FLAGS)
+
+# The boot tests alone: QEMU starting cloned systems. `make test` runs them too, once.
+test-boot: build
+	ctest --test-dir $(BUILD_DIR) $(CTEST_FLAGS) -L boot
 
 # With a display the application opens its window; without one the main job runs from
 # the command line: a sample tree cloned with varno-cli, and its report.

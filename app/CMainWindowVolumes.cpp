@@ -1,7 +1,6 @@
 // The main window's volume menus, size texts and the checks made on volumes before a run.
 
 #include <algorithm>
-#include <filesystem>
 #include <memory>
 
 #include "app/CApp.h"
@@ -10,6 +9,7 @@
 #include "filesystem/UFile.h"
 #include "filesystem/UVolumeChoice.h"
 #include "framework/LPopupButton.h"
+#include "platform/LinuxSystem.h"
 #include "platform/MacRoman.h"
 #include "platform/Resources.h"
 #include "toolkit/CListStructs.h"
@@ -30,27 +30,13 @@ SInt16 StartupVolume()
     return UFile::GetNthVolumeVRefNum(1);
 }
 
-// A volume that holds a system its machine can start: an os-release file and a kernel
-// at its root. The startup volume always does.
+// A volume that holds a system its machine can start; the startup volume always does.
 Boolean HoldsSystem(SInt16 volume)
 {
     if (volume == StartupVolume())
         return true;
     char path[1024];
-    if (UFile::GetVolumePath(volume, path) != noErr)
-        return false;
-    namespace fs = std::filesystem;
-    const fs::path root(path);
-    std::error_code error;
-    if (!fs::exists(root / "etc/os-release", error) && !fs::exists(root / "usr/lib/os-release", error))
-        return false;
-    if (fs::exists(root / "vmlinuz", error))
-        return true;
-    for (const auto& entry : fs::directory_iterator(root / "boot", error)) {
-        if (entry.path().filename().string().starts_with("vmlinuz"))
-            return true;
-    }
-    return false;
+    return UFile::GetVolumePath(volume, path) == noErr && HoldsLinuxSystem(path);
 }
 
 unsigned long CeilDiv(unsigned long value, unsigned long by)

@@ -17,6 +17,7 @@ e2fsprogs
 xorriso
 libcap2-bin
 dosfstools
+mtools
 qt6-base-dev
 libxcb1-dev
 qt6-tools-dev
@@ -26,6 +27,16 @@ fonts-vlgothic
 xvfb
 rsync
 strace
+grub-pc-bin
+grub-efi-amd64-bin
+grub2-common
+extlinux
+syslinux-common
+efibootmgr
+fdisk
+qemu-system-x86
+debootstrap
+ovmf
 "
 
 missing=""

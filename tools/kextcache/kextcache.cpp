@@ -3,16 +3,17 @@
 //   kextcache -K VOLUME/mach_kernel [-L -N -S] -m CACHE EXTENSIONS
 // The volume is the -K argument without its "/mach_kernel". A volume without kernel
 // modules, or a machine without depmod, needs nothing: exit status 0. Exit status 1
-// for a command line it does not know, 2 when depmod failed for a kernel.
+// for a command line it does not know, 2 when depmod failed for a kernel. The copy's
+// initramfs is left as it is: those of Debian and Fedora find the root by the UUID
+// that bless's boot menu gives them, and a kernel without one is given the root's
+// partition UUID, which the kernel finds by itself.
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "tools/UToolProcess.h"
 
 namespace {
 
@@ -27,20 +28,8 @@ int Usage()
 // depmod's exit status for one kernel version; 0 when there is no depmod to run.
 int Depmod(const std::filesystem::path& root, const std::string& version)
 {
-    const pid_t child = fork();
-    if (child == 0) {
-        // depmod lives in the system's sbin folders, which a user's PATH may lack.
-        const std::string path = std::string(getenv("PATH") ? getenv("PATH") : "") + ":/usr/sbin:/sbin";
-        setenv("PATH", path.c_str(), 1);
-        execlp("depmod", "depmod", "-b", root.c_str(), version.c_str(), static_cast<char*>(nullptr));
-        _exit(errno == ENOENT ? 127 : 126);
-    }
-    int status = 0;
-    while (child > 0 && waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (child < 0 || !WIFEXITED(status))
-        return 2;
-    return WEXITSTATUS(status) == 127 ? 0 : WEXITSTATUS(status);
+    const int status = UToolProcess::Run({"depmod", "-b", root.string(), version});
+    return status == UToolProcess::kNotFound ? 0 : status;
 }
 
 } // namespace
