@@ -52,7 +52,7 @@ void CActionThread::LogFailedDeletion(const CompFolderStruct& record, Boolean is
 
 void CActionThread::UpdateReportFile(SInt16 vRefNum, SInt32 dirID)
 {
-    if (!mWriteReport || vRefNum == 0 || dirID == 0)
+    if (!mWriteReport || mPreview || vRefNum == 0 || dirID == 0)
         return;
     mHeader.vRefNum = mSourceVRefNum;
     mHeader.filesHandled = mFilesHandled;

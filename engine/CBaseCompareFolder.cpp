@@ -86,6 +86,8 @@ void ClassifyFile(CompFolderStruct& record, const HFileInfo& file, SInt16 vRefNu
     record.creator = file.ioFlFndrInfo.fdCreator;
     record.dirIDOrModDate = file.ioFlMdDat;
     record.sizeKB = FileSizeKB(file, vRefNum, dirID, catalogName);
+    record.linkCount = file.ioFlLinkCount;
+    record.fileNumber = file.ioFlFileNumber;
     if (UFile::IsSystemCompanionFile(record.fileType, record.creator, name))
         record.flags |= kCompSystem;
     if ((record.flags & kCompInvisible) && SameName(name, kFolderIconName))
