@@ -257,12 +257,11 @@ void CActionThread::RunSelf()
         mHeader.cancelled = 1;
     }
     mHeader.finished = 1;
-    if (mWriteReport) {
-        while (mLog->GetCount() > 0 &&
-               reinterpret_cast<const LogEntryStruct*>(mLog->GetNthStructPtr(mLog->GetCount()))->errorClass == 0)
-            mLog->RemoveNthItem(mLog->GetCount());
-        UpdateReportFile(mDestVRefNum, mDestDirID[0]);
-    }
+    while (mLog->GetCount() > 0 &&
+           reinterpret_cast<const LogEntryStruct*>(mLog->GetNthStructPtr(mLog->GetCount()))->errorClass == 0)
+        mLog->RemoveNthItem(mLog->GetCount());
+    // The header's last counts, also for a preview, which writes no file.
+    UpdateReportFile(mDestVRefNum, mDestDirID[0]);
     if (mPause)
         WaitTicks(kPauseTicks);
 }

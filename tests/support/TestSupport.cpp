@@ -171,7 +171,7 @@ StImmutable::~StImmutable()
 std::vector<std::string> CopyDifferences(const std::filesystem::path& source, const std::filesystem::path& copy,
                                          const std::vector<std::string>& excluded)
 {
-    std::vector<std::string> arguments = {"rsync", "-aAXn", "--delete", "--itemize-changes"};
+    std::vector<std::string> arguments = {"rsync", "-aHAXn", "--delete", "--itemize-changes"};
     for (const std::string& pattern : excluded)
         arguments.push_back("--exclude=" + pattern);
     arguments.push_back(source.string() + "/");

@@ -77,7 +77,7 @@ private:
     std::string mPath;
 };
 
-// rsync's list of what differs between a tree and its copy (owners, modes, times,
+// rsync's list of what differs between a tree and its copy (owners, modes, times, hard links,
 // attributes, access lists, items missing on either side), less the patterns
 // excluded and the top folder's own time, which a volume's root does not take.
 std::vector<std::string> CopyDifferences(const std::filesystem::path& source, const std::filesystem::path& copy,
