@@ -29,26 +29,6 @@ public:
     std::vector<std::string> mLines;
 };
 
-// Everything of a tree that a change would show: kind, inode, links, size, mode,
-// owner, the modification and status change times to the nanosecond, and content.
-std::map<std::string, std::string> Snapshot(const fs::path& root)
-{
-    std::map<std::string, std::string> items;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        struct stat info {};
-        if (lstat(entry.path().c_str(), &info) != 0)
-            continue;
-        std::ostringstream state;
-        state << info.st_mode << ' ' << info.st_ino << ' ' << info.st_nlink << ' ' << info.st_size << ' '
-              << info.st_uid << ':' << info.st_gid << ' ' << info.st_mtim.tv_sec << '.' << info.st_mtim.tv_nsec << ' '
-              << info.st_ctim.tv_sec << '.' << info.st_ctim.tv_nsec;
-        if (S_ISREG(info.st_mode))
-            state << ' ' << testsupport::ReadFile(entry.path());
-        items[fs::relative(entry.path(), root).string()] = state.str();
-    }
-    return items;
-}
-
 class CActionThreadLinksTest : public ActionRunTest {
 protected:
     // Two names in two folders, three names in three folders, and a file of one name.
@@ -182,10 +162,10 @@ TEST_F(CActionThreadLinksTest, PreviewTellsExactlyWhatTheRunThenDoesAndChangesNo
     fs::remove_all(Source("gone"));
     fs::remove(Source("gone-file"));
 
-    const auto before = Snapshot(Dest(""));
+    const auto before = testsupport::TreeState(Dest(""));
     RecordingSink previewed;
     const RunResult preview = RunTelling(previewed, true);
-    EXPECT_EQ(Snapshot(Dest("")), before) << "the preview changed the destination";
+    EXPECT_EQ(testsupport::TreeState(Dest("")), before) << "the preview changed the destination";
     EXPECT_EQ(preview.header.errors, 0u);
 
     RecordingSink done;
