@@ -133,12 +133,16 @@ UInt32 CBaseFileThread::GetFreeSize(SInt16 vRefNum)
     return freeKB;
 }
 
-Boolean CBaseFileThread::CheckIfSpecialMacOSXSystemFile()
+Boolean CBaseFileThread::IsSpecialMacOSXSystemFile() const
 {
     // Without a destination there is nothing to make, and nowhere safe to make it.
-    if (mDstVRefNum == 0 || mDstDirID == 0)
-        return false;
-    if ((mSrcDirID != fsRtDirID && mDstDirID != fsRtDirID) || !IsSpecialRootName(mName))
+    return mDstVRefNum != 0 && mDstDirID != 0 && (mSrcDirID == fsRtDirID || mDstDirID == fsRtDirID) &&
+           IsSpecialRootName(mName);
+}
+
+Boolean CBaseFileThread::CheckIfSpecialMacOSXSystemFile()
+{
+    if (!IsSpecialMacOSXSystemFile())
         return false;
     SInt32 createdID = 0;
     if (DirCreate(mDstVRefNum, mDstDirID, mName, &createdID) == noErr &&

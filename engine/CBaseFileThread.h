@@ -44,6 +44,7 @@ public:
     // ".vol", "dev" and "automount" at a volume root are made as empty folders
     // instead of copied; true when the item was such an entry.
     virtual Boolean CheckIfSpecialMacOSXSystemFile();
+    Boolean IsSpecialMacOSXSystemFile() const;
     virtual void ExecuteActionSelf();
 
     // A series backup moves a pending copy to the next volume.

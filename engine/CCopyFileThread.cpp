@@ -90,7 +90,9 @@ Boolean CCopyFileThread::CanExecuteAction()
 
 void CCopyFileThread::PreviewActionSelf()
 {
-    mDone = (mSrcVRefNum != mDstVRefNum || mSrcDirID != mDstDirID) && !UFile::IsSocketFile(mSrcVRefNum, mSrcDirID, mName);
+    // What CanExecuteAction turns away, but for failures.
+    mDone = (mSrcVRefNum != mDstVRefNum || mSrcDirID != mDstDirID) &&
+            !UFile::IsSocketFile(mSrcVRefNum, mSrcDirID, mName) && !IsSpecialMacOSXSystemFile();
     if (mDone)
         mDoneBytes = UInt64(mSizeKB) * 1024;
 }

@@ -19,6 +19,12 @@ void CLinkFileThread::DoFileAction()
     CCopyFileThread::DoFileAction();
 }
 
+void CLinkFileThread::PreviewActionSelf()
+{
+    CCopyFileThread::PreviewActionSelf();
+    mDoneBytes = 0;
+}
+
 Boolean CLinkFileThread::LinkInPlace()
 {
     // The name is the source's exact one, as a copy would take it.

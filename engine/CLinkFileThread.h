@@ -13,8 +13,8 @@ public:
                     UInt32 sizeKB, const FSSpec& linkTo);
 
     void DoFileAction() override;
-    // A link moves no data.
-    void PreviewActionSelf() override { mDone = true; }
+    // As a copy, but a link moves no data.
+    void PreviewActionSelf() override;
 
     Boolean mLinkRefused = false;
 
