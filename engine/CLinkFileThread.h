@@ -15,6 +15,8 @@ public:
     void DoFileAction() override;
     // As a copy, but a link moves no data.
     void PreviewActionSelf() override;
+    // A link takes no room; where it is refused, the copy finds a full disk as any copy does.
+    void CalcDestFileSize() override { mNeededKB = 0; }
 
     Boolean mLinkRefused = false;
 
