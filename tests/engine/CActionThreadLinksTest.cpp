@@ -129,6 +129,32 @@ TEST_F(CActionThreadLinksTest, UpdateCarriesLinksAddedRemovedBrokenAndDataRewrit
     EXPECT_EQ(again.header.newFiles + again.header.replacedFiles + again.header.deletedFiles, 0u);
 }
 
+TEST_F(CActionThreadLinksTest, ADestinationFileKeptForOneSourceFileIsNotSharedWithAnother)
+{
+    Write(Source("a/x"), "same data");
+    Link("a/x", "b/y");
+    ASSERT_EQ(Run(CloneSettings()).header.errors, 0u);
+
+    // b/y becomes a file of its own, with the same data and times, and takes a new name c/z.
+    fs::remove(Source("b/y"));
+    fs::copy_file(Source("a/x"), Source("b/y"));
+    struct stat original {};
+    ASSERT_EQ(stat(Source("a/x").c_str(), &original), 0);
+    const timespec times[2] = {original.st_atim, original.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, Source("b/y").c_str(), times, 0), 0);
+    Link("b/y", "c/z");
+    const ino_t kept = Inode(Dest("a/x"));
+
+    const RunResult update = Run(CloneSettings());
+    EXPECT_EQ(update.header.errors, 0u);
+    EXPECT_EQ(Differences(), std::vector<std::string>{});
+    EXPECT_EQ(Inode(Dest("a/x")), kept);
+    EXPECT_NE(Inode(Dest("b/y")), kept);
+    EXPECT_EQ(Inode(Dest("c/z")), Inode(Dest("b/y")));
+    EXPECT_EQ(update.header.replacedFiles, 1u);
+    EXPECT_EQ(update.header.linkedFiles, 1u);
+}
+
 TEST_F(CActionThreadLinksTest, ANameWhoseOtherNamesLieOutsideTheCopiedFolderIsAFileOfItsOwn)
 {
     Write(Source("inside/file"), "linked beyond");
