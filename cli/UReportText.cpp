@@ -62,24 +62,6 @@ std::string ISODate(UInt32 seconds)
     return text;
 }
 
-std::string Quoted(const std::string& text)
-{
-    std::string out = "\"";
-    for (const char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (UInt8(c) < 0x20) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", unsigned(UInt8(c)));
-            out += escape;
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
-}
-
 } // namespace
 
 void UReportText::Print(std::ostream& out, const ReportHeaderStruct& header, CListStructs& log)
@@ -91,6 +73,12 @@ void UReportText::Print(std::ostream& out, const ReportHeaderStruct& header, CLi
         << UText::FromPString(filesAndSize) << "\n"
         << Number(header.newFiles) << " new, " << Number(header.replacedFiles) << " replaced, "
         << Number(header.deletedFiles) << " deleted, " << Number(header.errors) << " errors\n";
+    if (header.linkedFiles != 0)
+        out << Number(header.linkedFiles) << " of them linked to another name of the same file\n";
+    // Said once, however many names it concerns.
+    if (header.unlinkedFiles != 0)
+        out << Number(header.unlinkedFiles)
+            << " names of hard-linked files copied as files of their own: the destination refused the link\n";
     if (!header.finished)
         out << IndexedString(kReportStateStrings, 2) << "\n";
     else if (header.cancelled)
@@ -116,14 +104,16 @@ void UReportText::Print(std::ostream& out, const ReportHeaderStruct& header, CLi
 void UReportText::PrintJSON(std::ostream& out, const ReportHeaderStruct& header, CListStructs& log)
 {
     out << "{\n"
-        << "  \"title\": " << Quoted(UText::FromPString(header.title)) << ",\n"
-        << "  \"startDate\": " << Quoted(ISODate(header.startDate)) << ",\n"
+        << "  \"title\": " << UText::Quoted(UText::FromPString(header.title)) << ",\n"
+        << "  \"startDate\": " << UText::Quoted(ISODate(header.startDate)) << ",\n"
         << "  \"volume\": " << header.vRefNum << ",\n"
         << "  \"filesHandled\": " << header.filesHandled << ",\n"
         << "  \"kilobytesHandled\": " << header.kilobytesHandled << ",\n"
         << "  \"newFiles\": " << header.newFiles << ",\n"
         << "  \"replacedFiles\": " << header.replacedFiles << ",\n"
         << "  \"deletedFiles\": " << header.deletedFiles << ",\n"
+        << "  \"linkedFiles\": " << header.linkedFiles << ",\n"
+        << "  \"unlinkedFiles\": " << header.unlinkedFiles << ",\n"
         << "  \"errors\": " << header.errors << ",\n"
         << "  \"cancelled\": " << (header.cancelled ? "true" : "false") << ",\n"
         << "  \"finished\": " << (header.finished ? "true" : "false") << ",\n"
@@ -134,8 +124,8 @@ void UReportText::PrintJSON(std::ostream& out, const ReportHeaderStruct& header,
             << ", \"kind\": " << (entry.isFolder ? "\"folder\"" : "\"file\"")
             << ", \"errorClass\": " << int(entry.errorClass);
         if (entry.errorClass != 0)
-            out << ", \"error\": " << Quoted(IndexedString(kErrorClassStrings, entry.errorClass));
-        out << ", \"name\": " << Quoted(UText::FromPString(entry.name)) << "}";
+            out << ", \"error\": " << UText::Quoted(IndexedString(kErrorClassStrings, entry.errorClass));
+        out << ", \"name\": " << UText::Quoted(UText::FromPString(entry.name)) << "}";
     }
     out << (log.GetCount() ? "\n  ]\n}\n" : "]\n}\n");
 }

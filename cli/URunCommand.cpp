@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 
+#include "cli/CActionListing.h"
 #include "cli/CCommandLine.h"
 #include "cli/CEndPoint.h"
 #include "cli/CProgressLine.h"
@@ -89,6 +90,10 @@ struct RunRequest {
     CEndPoint destination;
     bool languageFilter = false;
     bool bless = false;
+    // Decide and list every action, changing nothing at the destination.
+    bool preview = false;
+    // The actions and the report as JSON records.
+    bool json = false;
 };
 
 std::string Within(const std::string& folder, const std::string& name)
@@ -189,32 +194,48 @@ int Execute(RunRequest& run)
         title[0] = 63;
 
     auto* thread = new CActionThread(&run.settings);
-    thread->mWriteReport = true;
+    thread->mWriteReport = !run.preview;
+    thread->mPreview = run.preview;
     thread->mLanguageFilter = run.languageFilter;
     CStr255::CopyPString(title, thread->mHeader.title, 63);
     CActionThread::sDiskFullAlertHook = ReportDiskFull;
 
     const std::string reportPath = Within(DestinationPath(run), UText::FromPString(thread->mReportName));
 
+    // The lines of the actions take the place of the progress.
+    const bool listed = run.preview || run.json;
+    std::optional<CActionListing> listing;
+    if (listed) {
+        listing.emplace(std::cout, run.json);
+        thread->mSink = &*listing;
+    }
     CProgressLine progress(std::cout, isatty(STDOUT_FILENO) != 0);
     ReportHeaderStruct header;
     {
         StInterruptHandler interrupts;
         UActionRun::RunToEnd(
             thread,
-            [&progress](CActionThread& running) { progress.Show(running); },
+            [&](CActionThread& running) {
+                if (!listed)
+                    progress.Show(running);
+            },
             [&](CActionThread& finished) {
-                progress.End(finished);
                 header = finished.mHeader;
-                std::cout << "\n";
-                UReportText::Print(std::cout, finished.mHeader, *finished.mLog);
-                std::cout << "\nReport: " << reportPath << "\n";
+                if (listed) {
+                    listing->End(finished.mHeader, *finished.mLog);
+                } else {
+                    progress.End(finished);
+                    std::cout << "\n";
+                    UReportText::Print(std::cout, finished.mHeader, *finished.mLog);
+                }
+                if (!run.preview && !run.json)
+                    std::cout << "\nReport: " << reportPath << "\n";
             },
             StInterruptHandler::Interrupted);
     }
     if (header.cancelled)
         return kExitRefused;
-    if (run.bless) {
+    if (run.bless && !run.preview) {
         if (!WaitForCommand(UFile::BlessVolume(run.destination.mVRefNum)))
             std::cerr << "varno-cli: the destination could not be blessed\n";
         if (!WaitForCommand(UFile::Update_kextcache(run.destination.mVRefNum)))
@@ -238,8 +259,11 @@ bool SetFolderName(const std::string& name, StringPtr folderName, std::string* e
 
 int URunCommand::Clone(const CCommandLine& line)
 {
-    const bool yes = line.Has("yes");
+    // A preview changes nothing: there is nothing to confirm.
+    const bool yes = line.Has("yes") || line.Has("dry-run");
     RunRequest run;
+    run.preview = line.Has("dry-run");
+    run.json = line.Has("json");
     std::string error;
     if (!run.source.Resolve(line.mOperands[0], &error) || !run.destination.Resolve(line.mOperands[1], &error))
         return BadUsage(error);
@@ -287,8 +311,10 @@ int URunCommand::Clone(const CCommandLine& line)
 
 int URunCommand::Restore(const CCommandLine& line)
 {
-    const bool yes = line.Has("yes");
+    const bool yes = line.Has("yes") || line.Has("dry-run");
     RunRequest run;
+    run.preview = line.Has("dry-run");
+    run.json = line.Has("json");
     std::string error;
     CEndPoint backup;
     if (!backup.Resolve(line.mOperands[0], &error) || !run.destination.Resolve(line.mOperands[1], &error))

@@ -1,6 +1,7 @@
 #include "cli/UText.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <ostream>
 
 #include "platform/MacRoman.h"
@@ -8,6 +9,24 @@
 std::string UText::FromPString(ConstStr255Param text)
 {
     return UTF8FromMacRoman(Str255View(text));
+}
+
+std::string UText::Quoted(const std::string& text)
+{
+    std::string out = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (UInt8(c) < 0x20) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", unsigned(UInt8(c)));
+            out += escape;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
 }
 
 std::size_t UText::Width(const std::string& text)

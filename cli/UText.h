@@ -11,6 +11,8 @@
 class UText {
 public:
     static std::string FromPString(ConstStr255Param text);
+    // `text` as a JSON string, quotes included.
+    static std::string Quoted(const std::string& text);
     // Characters shown, counting a UTF-8 sequence once.
     static std::size_t Width(const std::string& text);
     // Rows of cells, each column as wide as its widest cell; `rightAligned` per column.

@@ -14,11 +14,13 @@ namespace {
 const char kUsage[] =
     "usage: varno-cli volumes\n"
     "       varno-cli clone SOURCE DESTINATION [--keep-root-items | --into NAME] [--skip-user-folders]\n"
-    "                 [--only-languages] [--bless] [--yes]\n"
+    "                 [--only-languages] [--bless] [--yes] [--dry-run] [--json]\n"
     "       varno-cli restore BACKUP TARGET [--from-folder NAME] [--no-deletions] [--skip-user-folders] [--yes]\n"
+    "                 [--dry-run] [--json]\n"
     "       varno-cli compare FIRST SECOND [--sizes] [--dates] [--file-owners] [--folder-owners]\n"
     "       varno-cli report FILE [--json]\n"
-    "SOURCE, DESTINATION, BACKUP and TARGET are volumes (by name or mount point) or folders.\n";
+    "SOURCE, DESTINATION, BACKUP and TARGET are volumes (by name or mount point) or folders.\n"
+    "--dry-run lists what the run would do and changes nothing; --json lists the actions and the report as JSON.\n";
 
 const std::vector<CCommandLine::Command> kCommands = {
     {"volumes", 0, {}},
@@ -29,8 +31,17 @@ const std::vector<CCommandLine::Command> kCommands = {
       {"skip-user-folders", false},
       {"only-languages", false},
       {"bless", false},
-      {"yes", false}}},
-    {"restore", 2, {{"from-folder", true}, {"no-deletions", false}, {"skip-user-folders", false}, {"yes", false}}},
+      {"yes", false},
+      {"dry-run", false},
+      {"json", false}}},
+    {"restore",
+     2,
+     {{"from-folder", true},
+      {"no-deletions", false},
+      {"skip-user-folders", false},
+      {"yes", false},
+      {"dry-run", false},
+      {"json", false}}},
     {"compare", 2, {{"sizes", false}, {"dates", false}, {"file-owners", false}, {"folder-owners", false}}},
     {"report", 1, {{"json", false}}},
 };

@@ -7,6 +7,7 @@
 
 #include "engine/CCopyFileThread.h"
 #include "engine/CDeleteFolder.h"
+#include "engine/CLinkFileThread.h"
 #include "engine/CScanFolder.h"
 #include "engine/URootFolders.h"
 #include "filesystem/CFileObject.h"
@@ -94,7 +95,10 @@ Boolean CActionThread::GetOriginDest(FSSpec* source, FSSpec* destination)
         return false;
 
     FSSpec target = mSettings.destination;
-    if (mSettings.actionKind == ActionSettingsStruct::kClone && mSettings.folderName[0] != 0) {
+    if (mSettings.actionKind == ActionSettingsStruct::kClone && mSettings.folderName[0] != 0 && mPreview) {
+        // A folder still to be made previews as an empty destination.
+        UFile::MakeFileSpec(target.vRefNum, FolderID(target), mSettings.folderName, &target);
+    } else if (mSettings.actionKind == ActionSettingsStruct::kClone && mSettings.folderName[0] != 0) {
         // Without its folder the clone would land in, and delete from, the folder around it.
         long folderID = 0;
         const SInt32 parentID = FolderID(target);
@@ -176,7 +180,17 @@ void CActionThread::RunSelf()
             CBaseFileThread* action = nullptr;
             SInt16 enter = 0;
             Boolean create = false;
-            if (!paired) {
+            Boolean replaced = false;
+            // A source file of several names: the first met is dealt with as any file,
+            // the others go to the file it became.
+            CLinkTable::Group* group =
+                first.side == 0 && !IsFolderRecord(first) ? mLinks.Find(first.fileNumber, first.linkCount) : nullptr;
+            const CompFolderStruct* namesake = paired ? &second : nullptr;
+            if (group && group->placed) {
+                if (!paired || !IsFolderRecord(second))
+                    ++mFilesExamined;
+                action = GetLinkAction(srcVRefNum, srcDirID, dstVRefNum, dstDirID, first, namesake, *group);
+            } else if (!paired) {
                 if (IsFolderRecord(first)) {
                     action = GetFolderAction(srcVRefNum, srcDirID, dstVRefNum, dstDirID, first, &enter);
                     create = enter != 0;
@@ -192,8 +206,11 @@ void CActionThread::RunSelf()
             } else if (!IsFolderRecord(first) && !IsFolderRecord(second)) {
                 ++mFilesExamined;
                 // Another size is another content whatever the dates say: a copy cut
-                // short by a power loss can carry its final times.
-                if (NotEqualDates(first.dirIDOrModDate, second.dirIDOrModDate) || first.sizeKB != second.sizeKB)
+                // short by a power loss can carry its final times. A destination file
+                // whose data another source file's names already hold is split off.
+                const Boolean shared = second.linkCount > 1 && mLinks.Claimed(second.fileNumber);
+                if (NotEqualDates(first.dirIDOrModDate, second.dirIDOrModDate) || first.sizeKB != second.sizeKB ||
+                    shared)
                     action = GetFileAction(srcVRefNum, srcDirID, dstVRefNum, dstDirID, first, second);
                 else
                     action = UpdatePermissions(srcVRefNum, srcDirID, dstVRefNum, dstDirID, first, second);
@@ -202,24 +219,33 @@ void CActionThread::RunSelf()
             } else {
                 // The folder takes the file's place in one step where it can, and
                 // replaces it even when it stays empty.
-                if (UFile::ReplaceFileWithFolder(dstVRefNum, dstDirID, second.name,
-                                                 CBaseFileThread::kTemporaryFileName) != noErr)
+                if (!mPreview && UFile::ReplaceFileWithFolder(dstVRefNum, dstDirID, second.name,
+                                                              CBaseFileThread::kTemporaryFileName) != noErr)
                     CFileObject::Delete(dstVRefNum, dstDirID, second.name);
+                Tell(CActionSink::Kind::kReplaced, first);
                 enter = 1;
                 create = true;
+                replaced = true;
                 paired = false;
             }
 
             if (action)
                 DisplayFile(&first);
-            if (action && !MakeRoomFor(action)) {
+            if (action && !mPreview && !MakeRoomFor(action)) {
                 delete action;
                 action = nullptr;
             }
-            RunAction(action, first);
+            // A destination file of several names kept for a source file of one: its
+            // other names must not stay with it.
+            if (!group && !action && first.side == 0 && namesake && !IsFolderRecord(first) &&
+                !IsFolderRecord(*namesake) && namesake->linkCount > 1)
+                mLinks.Claim(namesake->fileNumber);
+            RunAction(action, first, group, namesake);
+            if (group)
+                mLinks.Met(first.fileNumber);
             mShownVolume = mDestVRefNum;
             if (enter)
-                EnterFolder(&first, paired ? &second : nullptr, create);
+                EnterFolder(&first, paired ? &second : nullptr, create, replaced);
         }
         YieldSelf(kYieldPeriod);
     }
@@ -233,12 +259,11 @@ void CActionThread::RunSelf()
         mHeader.cancelled = 1;
     }
     mHeader.finished = 1;
-    if (mWriteReport) {
-        while (mLog->GetCount() > 0 &&
-               reinterpret_cast<const LogEntryStruct*>(mLog->GetNthStructPtr(mLog->GetCount()))->errorClass == 0)
-            mLog->RemoveNthItem(mLog->GetCount());
-        UpdateReportFile(mDestVRefNum, mDestDirID[0]);
-    }
+    while (mLog->GetCount() > 0 &&
+           reinterpret_cast<const LogEntryStruct*>(mLog->GetNthStructPtr(mLog->GetCount()))->errorClass == 0)
+        mLog->RemoveNthItem(mLog->GetCount());
+    // The header's last counts, also for a preview, which writes no file.
+    UpdateReportFile(mDestVRefNum, mDestDirID[0]);
     if (mPause)
         WaitTicks(kPauseTicks);
 }
@@ -261,6 +286,7 @@ Boolean CActionThread::MakeRoomFor(CBaseFileThread* action)
     }
     std::fill(std::begin(mDestDirID), std::end(mDestDirID), 0);
     mDestDirID[0] = FolderID(destination);
+    mLinks.ForgetPlaces();
     // The records listed from the full volume name its folders: taken on the next
     // volume, their names and folder IDs would pair with, or delete, other items.
     for (SInt32 level = 0; level <= mLevel; ++level) {
@@ -278,15 +304,20 @@ Boolean CActionThread::MakeRoomFor(CBaseFileThread* action)
     return true;
 }
 
-void CActionThread::RunAction(CBaseFileThread* action, const CompFolderStruct& first)
+void CActionThread::RunAction(CBaseFileThread* action, const CompFolderStruct& first, CLinkTable::Group* group,
+                              const CompFolderStruct* namesake)
 {
     mActionKB = 0;
     const UInt32 doneBefore = mDoneKB;
     mCurrentAction = action;
+    const auto* copy = mActionKind == kCopyAction ? static_cast<const CCopyFileThread*>(action) : nullptr;
     if (action) {
         DisplayFile(&first);
-        action->ExecuteAction(this, &mActionKB, &mFilesHandled);
-        if (mSetRootOwner && mActionKind == kCopyAction)
+        if (mPreview)
+            action->PreviewAction(this, &mActionKB, &mFilesHandled);
+        else
+            action->ExecuteAction(this, &mActionKB, &mFilesHandled);
+        if (mSetRootOwner && mActionKind == kCopyAction && !mPreview)
             GiveToRoot(mDestVRefNum, action->GetDestinationDirID(), first.name, kRootFileAccess);
         const UInt32 kilobytes = UInt32((action->mDoneBytes + 1023) / 1024);
         mCopiedKB += kilobytes;
@@ -298,6 +329,17 @@ void CActionThread::RunAction(CBaseFileThread* action, const CompFolderStruct& f
             // A single file was counted as deleted when its deletion was decided.
             if (failed && !IsFolderRecord(first))
                 --mHeader.deletedFiles;
+        }
+        const auto* link = dynamic_cast<const CLinkFileThread*>(action);
+        if (link && link->mLinkRefused)
+            ++mHeader.unlinkedFiles;
+        if (action->mDone && action->mError == noErr) {
+            CActionSink::Kind kind = mDecidedKind;
+            if (link && link->mLinkRefused)
+                kind = namesake ? CActionSink::Kind::kReplaced : CActionSink::Kind::kNew;
+            else if (link)
+                ++mHeader.linkedFiles;
+            Tell(kind, first);
         }
         if (failed) {
             if (mActionKind == kDeleteAction)
@@ -314,20 +356,68 @@ void CActionThread::RunAction(CBaseFileThread* action, const CompFolderStruct& f
             DisplayDiskFullAlert(volumeName, this);
             mDiskFull = true;
         }
-        delete action;
     }
+    if (group)
+        PlaceLinkGroup(*group, action ? copy : nullptr, namesake);
+    delete action;
     mCurrentAction = nullptr;
     mDoneKB = doneBefore + (IsFolderRecord(first) ? 0 : first.sizeKB);
 }
 
-void CActionThread::EnterFolder(const CompFolderStruct* first, const CompFolderStruct* second, Boolean create)
+void CActionThread::PlaceLinkGroup(CLinkTable::Group& group, const CCopyFileThread* copy,
+                                   const CompFolderStruct* namesake)
+{
+    if (copy) {
+        // A name linked stays with its group; a copy, also one made where the link was
+        // refused, holds the names that follow (a file may have only so many).
+        const auto* link = dynamic_cast<const CLinkFileThread*>(copy);
+        if (!copy->mDone || copy->mError != noErr || (link && !link->mLinkRefused))
+            return;
+        if (mPreview) {
+            mLinks.Place(group, FSSpec{}, 0);
+            return;
+        }
+        CInfoPBRec placed;
+        if (UFile::GetFileInfos(copy->mPlaced.vRefNum, copy->mPlaced.parID, copy->mPlaced.name, &placed) == noErr)
+            mLinks.Place(group, copy->mPlaced, placed.hFileInfo.ioFlFileNumber);
+    } else if (!group.placed && namesake && !IsFolderRecord(*namesake)) {
+        // The destination's file needed no copy: the other names go to it.
+        FSSpec file{};
+        if (UFile::MakeFileSpec(mDestVRefNum, namesake->parentID, namesake->name, &file) == noErr)
+            mLinks.Place(group, file, namesake->fileNumber);
+    }
+}
+
+void CActionThread::Tell(CActionSink::Kind kind, const CompFolderStruct& record)
+{
+    if (!mSink)
+        return;
+    std::string path;
+    Str255 folder;
+    // The first entry is the source's own name.
+    for (long i = 2; i <= mPathList->GetCount(); ++i) {
+        mPathList->GetNthStr255(i, folder);
+        path.append(reinterpret_cast<const char*>(folder + 1), folder[0]).push_back('/');
+    }
+    const ConstStringPtr name = GetLongName(&record);
+    path.append(reinterpret_cast<const char*>(name + 1), name[0]);
+    if (IsFolderRecord(record))
+        path.push_back('/');
+    mSink->ActionDone(kind, path);
+}
+
+void CActionThread::EnterFolder(const CompFolderStruct* first, const CompFolderStruct* second, Boolean create,
+                                Boolean replaced)
 {
     SInt32 folderIDs[2] = {0, 0}; // by side
     for (const CompFolderStruct* record : {first, second}) {
         if (record && IsFolderRecord(*record))
             folderIDs[record->side] = SInt32(record->dirIDOrModDate);
     }
-    if (create && folderIDs[1] == 0) {
+    if (create && folderIDs[1] == 0 && mPreview) {
+        if (!replaced)
+            Tell(CActionSink::Kind::kNew, *first);
+    } else if (create && folderIDs[1] == 0) {
         // From the deepest level whose destination is known: a chain made again from the
         // root would set every folder above once more for each new one, at every depth.
         SInt32 known = mLevel;
@@ -343,6 +433,8 @@ void CActionThread::EnterFolder(const CompFolderStruct* first, const CompFolderS
             return;
         }
         folderIDs[1] = SInt32(folder);
+        if (!replaced)
+            Tell(CActionSink::Kind::kNew, *first);
     }
     AddToLog(GetLongName(first), true, 0);
     if (mLevel == 0 && CStr255::EqualPStrings(first->name, kUsersName))
@@ -366,8 +458,9 @@ void CActionThread::ItemNotListed(UInt8 side, ConstStr255Param name, OSErr)
 
 void CActionThread::FinishFolder()
 {
-    UFile::CopyFolderInfo(mSourceVRefNum, mSourceDirID[mLevel], mDestVRefNum, mDestDirID[mLevel]);
-    if (mSetRootOwner && mDestDirID[mLevel] != 0) {
+    if (!mPreview)
+        UFile::CopyFolderInfo(mSourceVRefNum, mSourceDirID[mLevel], mDestVRefNum, mDestDirID[mLevel]);
+    if (mSetRootOwner && mDestDirID[mLevel] != 0 && !mPreview) {
         FSSpec folder{};
         if (UFile::GetParentID(mDestVRefNum, mDestDirID[mLevel], &folder) == noErr)
             GiveToRoot(folder.vRefNum, folder.parID, folder.name, kRootFolderAccess);

@@ -4,16 +4,27 @@
 // do, executes copies and deletions one at a time, repairs owners and rights of
 // unchanged items, and keeps a log and a report file at the destination.
 //
+// A source file with several names (hard links) becomes one file with the same names
+// at the destination: its first name met is copied, the others are linked to it.
+//
+// A preview (mPreview) walks, pairs and decides exactly as the run, and tells its
+// sink every action it would take, with the same counts, while it changes nothing at
+// the destination.
+//
 // Created suspended on a settings record; the owner sets the flags and the header's
 // title, then resumes it. Seeing ThreadFinished(), the owner reads mHeader, mLog and
 // mDiskFull (it may take mLog), then resumes it once so that it ends.
 
 #include <memory>
+#include <string>
 
 #include "engine/ActionSettingsStruct.h"
+#include "engine/CActionSink.h"
 #include "engine/CBaseActionThread.h"
+#include "engine/CLinkTable.h"
 #include "engine/UReportFile.h"
 
+class CCopyFileThread;
 class CDeleteFolder;
 class CListStructs;
 
@@ -55,6 +66,11 @@ public:
     CBaseFileThread* GetFileAction2(SInt16 srcVRefNum, SInt32 srcDirID, SInt16 dstVRefNum, SInt32 dstDirID,
                                     CompFolderStruct& destination);
     CBaseFileThread* DoDeleteItem(SInt16 vRefNum, SInt32 dirID, ConstStr255Param name, Boolean isFolder);
+    // A later name of a source file whose first name is in place at the destination: a
+    // link to it, or nothing when the destination's namesake already is that file.
+    CBaseFileThread* GetLinkAction(SInt16 srcVRefNum, SInt32 srcDirID, SInt16 dstVRefNum, SInt32 dstDirID,
+                                   CompFolderStruct& source, const CompFolderStruct* destination,
+                                   const CLinkTable::Group& group);
     // Brings a destination item that needs no copy in line with the source, where the
     // destination keeps such information (mDestKeepsInformation): owner and group (with
     // root) and mode on every run; when the source's status changed after the copy's,
@@ -107,17 +123,37 @@ public:
     Boolean mAllowLocalized = false;
     Boolean mInUsers = false;
     Boolean mPause = false;
+    // Decide, tell the sink and count, but change nothing at the destination (no
+    // report file either: mWriteReport stays false).
+    Boolean mPreview = false;
+    // Told every action done (previewed: decided); not owned, may be null.
+    CActionSink* mSink = nullptr;
 
 private:
     void ComputeTotals(const FSSpec& source);
     void FilterByRestrictionList(CListStructs& list);
-    // Executes one action of the walk with its accounting and logging; takes it.
-    void RunAction(CBaseFileThread* action, const CompFolderStruct& first);
+    // Executes (previewed: previews) one action of the walk with its accounting and
+    // logging, and tells the sink what it did; takes it. `group` is the link group of
+    // a source file, `namesake` the destination's item of its name.
+    void RunAction(CBaseFileThread* action, const CompFolderStruct& first, CLinkTable::Group* group,
+                   const CompFolderStruct* namesake);
+    // The folder at the destination that the current level's new files go into, made
+    // with the folders above it when missing (not in a preview, where it may be 0).
+    Boolean DestinationFolder(SInt16 srcVRefNum, SInt32 srcDirID, SInt16 dstVRefNum, long* folder);
+    // The file that a link group's later names go to, once its first name was dealt with.
+    void PlaceLinkGroup(CLinkTable::Group& group, const CCopyFileThread* copy, const CompFolderStruct* namesake);
+    void Tell(CActionSink::Kind kind, const CompFolderStruct& record);
     // The room check before an action; false when the run cannot go on with it.
     Boolean MakeRoomFor(CBaseFileThread* action);
     void FinishFolder();
     // The source's owner, group and mode as the destination can take them.
     FSCatalogInfo WantedPermissions(const FSCatalogInfo& source, const FSCatalogInfo& copy) const;
-    void EnterFolder(const CompFolderStruct* first, const CompFolderStruct* second, Boolean create);
+    // `create`: the destination folder is made when missing; `replaced`: it took the
+    // place of a file, which the sink was told.
+    void EnterFolder(const CompFolderStruct* first, const CompFolderStruct* second, Boolean create, Boolean replaced);
     static void GiveToRoot(SInt16 vRefNum, SInt32 dirID, ConstStr255Param name, long accessBits);
+
+    CLinkTable mLinks;
+    // What the action made last is, for the sink.
+    CActionSink::Kind mDecidedKind = CActionSink::Kind::kNew;
 };

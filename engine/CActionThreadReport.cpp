@@ -52,11 +52,11 @@ void CActionThread::LogFailedDeletion(const CompFolderStruct& record, Boolean is
 
 void CActionThread::UpdateReportFile(SInt16 vRefNum, SInt32 dirID)
 {
-    if (!mWriteReport || vRefNum == 0 || dirID == 0)
-        return;
     mHeader.vRefNum = mSourceVRefNum;
     mHeader.filesHandled = mFilesHandled;
     mHeader.kilobytesHandled = mCopiedKB;
+    if (!mWriteReport || mPreview || vRefNum == 0 || dirID == 0)
+        return;
     const std::vector<UInt8> bytes = UReportFile::Encode(mHeader, *mLog);
 
     // The new report is written whole beside the old one and takes its name only when

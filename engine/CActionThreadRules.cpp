@@ -9,6 +9,7 @@
 #include "engine/CActionThread.h"
 #include "engine/CCopyFileThread.h"
 #include "engine/CDeleteFolder.h"
+#include "engine/CLinkFileThread.h"
 #include "filesystem/UFile.h"
 #include "platform/Resources.h"
 #include "toolkit/BigEndian.h"
@@ -144,7 +145,8 @@ CBaseFileThread* CActionThread::GetFolderAction(SInt16, SInt32 srcDirID, SInt16 
     }
     if (srcDirID == fsRtDirID && Equal(record.name, "Volumes")) {
         SInt32 createdID = 0;
-        DirCreate(dstVRefNum, dstDirID, record.name, &createdID);
+        if (!mPreview)
+            DirCreate(dstVRefNum, dstDirID, record.name, &createdID);
         return nullptr;
     }
     *enter = 1;
@@ -156,27 +158,56 @@ CBaseFileThread* CActionThread::GetFileAction(SInt16 srcVRefNum, SInt32 srcDirID
 {
     auto* action = new CCopyFileThread(srcVRefNum, srcDirID, source.name, dstVRefNum, dstDirID, source.sizeKB);
     mActionKind = kCopyAction;
+    mDecidedKind = CActionSink::Kind::kReplaced;
     ++mFilesHandled;
     ++mHeader.replacedFiles;
     return action;
 }
 
+Boolean CActionThread::DestinationFolder(SInt16 srcVRefNum, SInt32 srcDirID, SInt16 dstVRefNum, long* folder)
+{
+    *folder = mDestDirID[mLevel];
+    if (*folder != 0 || mPreview)
+        return true;
+    *folder = mDestDirID[0];
+    if (UFile::DuplicateFolderHierarchy(srcVRefNum, srcDirID, mSourceDirID[0], dstVRefNum, folder, false, true) !=
+            noErr ||
+        *folder == 0 || (mLevel > 0 && *folder == mDestDirID[0]))
+        return false;
+    mDestDirID[mLevel] = SInt32(*folder);
+    return true;
+}
+
 CBaseFileThread* CActionThread::GetFileAction1(SInt16 srcVRefNum, SInt32 srcDirID, SInt16 dstVRefNum, SInt32,
                                                CompFolderStruct& source)
 {
-    long folder = mDestDirID[mLevel];
-    if (folder == 0) {
-        folder = mDestDirID[0];
-        if (UFile::DuplicateFolderHierarchy(srcVRefNum, srcDirID, mSourceDirID[0], dstVRefNum, &folder, false, true) !=
-                noErr ||
-            folder == 0 || (mLevel > 0 && folder == mDestDirID[0]))
-            return nullptr;
-    }
-    mDestDirID[mLevel] = SInt32(folder);
+    long folder = 0;
+    if (!DestinationFolder(srcVRefNum, srcDirID, dstVRefNum, &folder))
+        return nullptr;
     auto* action = new CCopyFileThread(srcVRefNum, srcDirID, source.name, dstVRefNum, SInt32(folder), source.sizeKB);
     mActionKind = kCopyAction;
+    mDecidedKind = CActionSink::Kind::kNew;
     ++mFilesHandled;
     ++mHeader.newFiles;
+    return action;
+}
+
+CBaseFileThread* CActionThread::GetLinkAction(SInt16 srcVRefNum, SInt32 srcDirID, SInt16 dstVRefNum, SInt32 dstDirID,
+                                              CompFolderStruct& source, const CompFolderStruct* destination,
+                                              const CLinkTable::Group& group)
+{
+    if (destination && !(destination->flags & kCompFolder) && group.destinationFile != 0 &&
+        destination->fileNumber == group.destinationFile)
+        return nullptr;
+    long folder = dstDirID;
+    if (!destination && !DestinationFolder(srcVRefNum, srcDirID, dstVRefNum, &folder))
+        return nullptr;
+    auto* action = new CLinkFileThread(srcVRefNum, srcDirID, source.name, dstVRefNum, SInt32(folder), source.sizeKB,
+                                       group.destination);
+    mActionKind = kCopyAction;
+    mDecidedKind = CActionSink::Kind::kLinked;
+    ++mFilesHandled;
+    ++(destination ? mHeader.replacedFiles : mHeader.newFiles);
     return action;
 }
 
@@ -196,6 +227,7 @@ CBaseFileThread* CActionThread::DoDeleteItem(SInt16 vRefNum, SInt32 dirID, Const
         return nullptr;
     auto* action = new CDeleteFolder(vRefNum, dirID, name);
     mActionKind = kDeleteAction;
+    mDecidedKind = CActionSink::Kind::kDeleted;
     if (!isFolder)
         ++mHeader.deletedFiles;
     return action;
@@ -238,12 +270,19 @@ CBaseFileThread* CActionThread::UpdatePermissions(SInt16 srcVRefNum, SInt32 srcD
     const FSCatalogInfoBitmap lock = folder ? kFSCatInfoNone : FSCatalogInfoBitmap(kFSCatInfoNodeFlags);
     if (!AttributesDiffer(wanted, to, lock))
         return nullptr;
+    if (mPreview) {
+        Tell(CActionSink::Kind::kMetadata, source);
+        return nullptr;
+    }
     OSErr err = noErr;
     if (to.nodeFlags & kFSNodeLockedMask)
         err = UFile::SetLock(dstVRefNum, dstDirID, destination.name, false);
     if (err == noErr)
         err = UFile::SetMacOSXInfos(dstVRefNum, dstDirID, destination.name, &wanted, nullptr, kAttributesInfo | lock);
-    return err == noErr ? nullptr : failed(CCopyFileThread::kWriteClass);
+    if (err != noErr)
+        return failed(CCopyFileThread::kWriteClass);
+    Tell(CActionSink::Kind::kMetadata, source);
+    return nullptr;
 }
 
 FSCatalogInfo CActionThread::WantedPermissions(const FSCatalogInfo& source, const FSCatalogInfo& copy) const

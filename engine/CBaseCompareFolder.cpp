@@ -86,6 +86,8 @@ void ClassifyFile(CompFolderStruct& record, const HFileInfo& file, SInt16 vRefNu
     record.creator = file.ioFlFndrInfo.fdCreator;
     record.dirIDOrModDate = file.ioFlMdDat;
     record.sizeKB = FileSizeKB(file, vRefNum, dirID, catalogName);
+    record.linkCount = file.ioFlLinkCount;
+    record.fileNumber = file.ioFlFileNumber;
     if (UFile::IsSystemCompanionFile(record.fileType, record.creator, name))
         record.flags |= kCompSystem;
     if ((record.flags & kCompInvisible) && SameName(name, kFolderIconName))
@@ -142,7 +144,8 @@ CListStructs* CBaseCompareFolder::GetOneLevelList(CBaseCompareFolder* owner, SIn
         const SInt32 dirID = side == 0 ? dirID1 : dirID2;
         CompFolderStruct record{};
         Str255 catalogName{};
-        CInfoPBRec pb;
+        // Zeroed: a file whose links the listing leaves unread counts as one name, never another's.
+        CInfoPBRec pb{};
         const OSErr err = dirID == 0 ? OSErr(fnfErr) : UFile::GetIndexedInfo(vRefNum, dirID, index, &pb, catalogName);
         if (UFile::IsUnreadableEntry(err, catalogName)) {
             ++index;

@@ -31,11 +31,13 @@ struct CompFolderStruct {
     UInt32 sizeKB;
     UInt32 creator;
     UInt32 fileType;
-    Str255 name; // reaches the item
+    UInt32 linkCount;  // files: their names on the volume (hard links); 0 for folders
+    UInt64 fileNumber; // files: the inode that their names share
+    Str255 name;       // reaches the item
     UInt8 moreNames[512];
 };
 #pragma pack(pop)
-static_assert(sizeof(CompFolderStruct) == 795);
+static_assert(sizeof(CompFolderStruct) == 807);
 
 enum : UInt16 {
     kCompAlias = 0x0001,

@@ -34,16 +34,30 @@ CBaseFileThread::CBaseFileThread(SInt16 srcVRefNum, SInt32 srcDirID, ConstStr255
     std::memcpy(mName, name, name[0] + 1u);
 }
 
-void CBaseFileThread::ExecuteAction(CBaseThread* parent, UInt32* progress, UInt32* counter)
+void CBaseFileThread::Start(CBaseThread* parent, UInt32* progress, UInt32* counter)
 {
     mError = noErr;
     mErrorClass = 0;
+    mDone = false;
     mDeletedFiles = 0;
     mParent = parent;
     mProgress = progress;
     mCounter = counter;
     if (mProgress)
         mProgressBase = *mProgress;
+}
+
+void CBaseFileThread::PreviewAction(CBaseThread* parent, UInt32* progress, UInt32* counter)
+{
+    Start(parent, progress, counter);
+    mPreviewing = true;
+    PreviewActionSelf();
+    mPreviewing = false;
+}
+
+void CBaseFileThread::ExecuteAction(CBaseThread* parent, UInt32* progress, UInt32* counter)
+{
+    Start(parent, progress, counter);
     try {
         ExecuteActionSelf();
     } catch (...) {
@@ -119,12 +133,16 @@ UInt32 CBaseFileThread::GetFreeSize(SInt16 vRefNum)
     return freeKB;
 }
 
-Boolean CBaseFileThread::CheckIfSpecialMacOSXSystemFile()
+Boolean CBaseFileThread::IsSpecialMacOSXSystemFile() const
 {
     // Without a destination there is nothing to make, and nowhere safe to make it.
-    if (mDstVRefNum == 0 || mDstDirID == 0)
-        return false;
-    if ((mSrcDirID != fsRtDirID && mDstDirID != fsRtDirID) || !IsSpecialRootName(mName))
+    return mDstVRefNum != 0 && mDstDirID != 0 && (mSrcDirID == fsRtDirID || mDstDirID == fsRtDirID) &&
+           IsSpecialRootName(mName);
+}
+
+Boolean CBaseFileThread::CheckIfSpecialMacOSXSystemFile()
+{
+    if (!IsSpecialMacOSXSystemFile())
         return false;
     SInt32 createdID = 0;
     if (DirCreate(mDstVRefNum, mDstDirID, mName, &createdID) == noErr &&

@@ -24,8 +24,12 @@ public:
     CBaseFileThread(const CBaseFileThread&) = delete;
     CBaseFileThread& operator=(const CBaseFileThread&) = delete;
 
-    // The walker reads mError, mErrorClass, mDoneBytes and mDeletedFiles afterwards.
+    // The walker reads mError, mErrorClass, mDone, mDoneBytes and mDeletedFiles afterwards.
     virtual void ExecuteAction(CBaseThread* parent, UInt32* progress, UInt32* counter);
+    // Changes nothing, and leaves the counts and mDone as ExecuteAction would where
+    // nothing fails: what a preview of the run shows.
+    void PreviewAction(CBaseThread* parent, UInt32* progress, UInt32* counter);
+    virtual void PreviewActionSelf() { mDone = true; }
     virtual Boolean CanExecuteAction() { return true; }
     virtual void DoExecuteAction();
     virtual void DoFileAction() {}
@@ -40,6 +44,7 @@ public:
     // ".vol", "dev" and "automount" at a volume root are made as empty folders
     // instead of copied; true when the item was such an entry.
     virtual Boolean CheckIfSpecialMacOSXSystemFile();
+    Boolean IsSpecialMacOSXSystemFile() const;
     virtual void ExecuteActionSelf();
 
     // A series backup moves a pending copy to the next volume.
@@ -58,12 +63,16 @@ public:
 
     OSErr mError = noErr;
     SInt16 mErrorClass = 0;
+    // The action changed the destination (previewed: would); with mError, what it did.
+    Boolean mDone = false;
     UInt64 mTotalBytes = 0;
     UInt64 mDoneBytes = 0;
     UInt32 mDeletedFiles = 0;
 
 protected:
     Boolean TemporaryFileExists();
+
+    Boolean mPreviewing = false;
 
     CBaseThread* mParent = nullptr;
     UInt32* mProgress = nullptr;
@@ -77,4 +86,7 @@ protected:
     UInt32 mNeededKB = 0;
     Str255 mName;
     Boolean mKeepFullInfo = true;
+
+private:
+    void Start(CBaseThread* parent, UInt32* progress, UInt32* counter);
 };

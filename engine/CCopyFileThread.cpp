@@ -88,6 +88,15 @@ Boolean CCopyFileThread::CanExecuteAction()
     return CheckVolumeSize(nullptr);
 }
 
+void CCopyFileThread::PreviewActionSelf()
+{
+    // What CanExecuteAction turns away, but for failures.
+    mDone = (mSrcVRefNum != mDstVRefNum || mSrcDirID != mDstDirID) &&
+            !UFile::IsSocketFile(mSrcVRefNum, mSrcDirID, mName) && !IsSpecialMacOSXSystemFile();
+    if (mDone)
+        mDoneBytes = UInt64(mSizeKB) * 1024;
+}
+
 void CCopyFileThread::CalcDestFileSize()
 {
     FSCatalogInfo info{};
@@ -210,6 +219,24 @@ void CCopyFileThread::CopyFork(CFileObject& source, CFileObject& temporary, Bool
     }
 }
 
+Boolean CCopyFileThread::ReplaceWithTemporary(const FSSpec& temporary, const HFSUniStr255& name, FSSpec* placed)
+{
+    *placed = temporary;
+    const OSErr err = UFile::ReplaceItem(&temporary, &name, placed);
+    if (UFile::ExistsOnDisk(mDstVRefNum, mDstDirID, kTemporaryFileName)) {
+        CFileObject::Delete(mDstVRefNum, mDstDirID, kTemporaryFileName);
+        Fail(err ? err : OSErr(ioErr), kWriteClass);
+        return false;
+    }
+    if (err != noErr) {
+        Fail(err, kWriteClass);
+        return false;
+    }
+    mPlaced = *placed;
+    mDone = true;
+    return true;
+}
+
 void CCopyFileThread::PutInPlace(CFileObject& source, CFileObject& temporary, Boolean locked, CInfoPBRec& sourceInfo)
 {
     const FSSpec sourceSpec = source.GetSpecifier();
@@ -242,15 +269,11 @@ void CCopyFileThread::PutInPlace(CFileObject& source, CFileObject& temporary, Bo
     }
 
     // The old item is replaced in one step: the name never goes missing.
-    FSSpec copy = temporarySpec;
-    const OSErr err = UFile::ReplaceItem(&temporarySpec, &unicodeName, &copy);
+    FSSpec copy{};
+    const Boolean placed = ReplaceWithTemporary(temporarySpec, unicodeName, &copy);
     temporary.SetSpecifier(copy);
-    if (UFile::ExistsOnDisk(mDstVRefNum, mDstDirID, kTemporaryFileName)) {
-        CFileObject::Delete(mDstVRefNum, mDstDirID, kTemporaryFileName);
-        return Fail(err ? err : OSErr(ioErr), kWriteClass);
-    }
-    if (err != noErr)
-        return Fail(err, kWriteClass);
+    if (!placed)
+        return;
     // The lock last: it forbids every later change, the rename too.
     if (locked)
         UFile::SetLock(copy.vRefNum, copy.parID, copy.name, true);

@@ -32,11 +32,21 @@ public:
 
     Boolean CanExecuteAction() override;
     void DoFileAction() override;
+    // A copy moves the source's size, unless there is nothing to copy.
+    void PreviewActionSelf() override;
     // A sparse file needs only its allocated blocks at the destination.
     void CalcDestFileSize() override;
 
-private:
+    // Where the finished item lies; volume 0 until it is in place.
+    FSSpec mPlaced{};
+
+protected:
     void Fail(OSErr err, SInt16 errorClass);
+    // The item under the temporary name takes `name` in place of the old item, in one
+    // step; false, with mError, when it could not.
+    Boolean ReplaceWithTemporary(const FSSpec& temporary, const HFSUniStr255& name, FSSpec* placed);
+
+private:
     // One fork into the temporary file; mError tells when it failed.
     void CopyFork(CFileObject& source, CFileObject& temporary, Boolean resource, UInt64 size, Ptr buffer,
                      long bufferSize);

@@ -48,13 +48,14 @@ void CDeleteFolder::Stayed(std::size_t position, SInt32 depth, Boolean isFolder,
 void CDeleteFolder::ExecuteActionSelf()
 {
     mStayed.clear();
+    mDone = true;
     long folderID = 0;
     Str255 name;
     CStr255::CopyPString(mName, name);
     if (mSrcVRefNum == 0 || mSrcDirID == 0 || mName[0] == 0 || !UFile::IsFolder(mSrcVRefNum, mSrcDirID, mName) ||
         !UFile::GetFolderContentID(mSrcVRefNum, mSrcDirID, name, &folderID)) {
         mDoneBytes += 1;
-        if (const OSErr err = DeleteItem(mSrcVRefNum, mSrcDirID, mName))
+        if (const OSErr err = Remove(mSrcDirID, mName))
             Fail(err);
         return;
     }
@@ -84,7 +85,7 @@ void CDeleteFolder::ExecuteActionSelf()
             UFile::GetFileU64ForkSizes(mSrcVRefNum, parentID, itemName, &dataSize, &resourceSize);
             mDoneBytes += dataSize + resourceSize + 1023;
             // A file that resisted even the trash is still there: it is not counted.
-            if (const OSErr err = DeleteItem(mSrcVRefNum, parentID, itemName)) {
+            if (const OSErr err = Remove(parentID, itemName)) {
                 Fail(err);
                 Stayed(mStayed.size(), depth, record[1] == 1, itemName);
             } else {
@@ -100,6 +101,11 @@ void CDeleteFolder::ExecuteActionSelf()
     }
 }
 
+OSErr CDeleteFolder::Remove(SInt32 parentID, ConstStr255Param name) const
+{
+    return mPreviewing ? OSErr(noErr) : DeleteItem(mSrcVRefNum, parentID, name);
+}
+
 std::unique_ptr<CListStructs> CDeleteFolder::List(SInt32 folderID) const
 {
     return std::unique_ptr<CListStructs>(CScanFolder::GetOneLevelList(mSrcVRefNum, folderID, 0));
@@ -109,10 +115,10 @@ void CDeleteFolder::FinishFolder(std::vector<Level>& levels)
 {
     const Level& level = levels.back();
     OSErr err = noErr;
-    if (!CFolderObject(mSrcVRefNum, level.parentID, level.name).IsFolderEmpty())
+    if (!mPreviewing && !CFolderObject(mSrcVRefNum, level.parentID, level.name).IsFolderEmpty())
         err = fBsyErr;
     else
-        err = DeleteItem(mSrcVRefNum, level.parentID, level.name);
+        err = Remove(level.parentID, level.name);
     if (err != noErr) {
         Fail(err);
         // A folder that stayed is listed before the items that stayed inside it.

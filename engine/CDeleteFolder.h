@@ -34,6 +34,8 @@ public:
     // Counts in mDoneBytes (each file's forks + 1023), mDeletedFiles (files at every
     // depth) and the walker's files counter.
     void ExecuteActionSelf() override;
+    // The same walk with the same counts, deleting nothing.
+    void PreviewActionSelf() override { ExecuteActionSelf(); }
 
     std::vector<StayedItem> mStayed;
 
@@ -51,6 +53,8 @@ private:
     void Fail(OSErr err);
     void Stayed(std::size_t position, SInt32 depth, Boolean isFolder, ConstStr255Param name);
     std::unique_ptr<CListStructs> List(SInt32 folderID) const;
+    // Deletes the item of folder `parentID`; noErr when it is gone, or when previewing.
+    OSErr Remove(SInt32 parentID, ConstStr255Param name) const;
     // The innermost open folder, emptied: deleted and closed.
     void FinishFolder(std::vector<Level>& levels);
 };

@@ -44,14 +44,15 @@ void ForEachField(Header& header, Visit visit)
     visit(Field{16, 4}, header.newFiles);
     visit(Field{20, 4}, header.replacedFiles);
     visit(Field{24, 4}, header.deletedFiles);
-    visit(Field{28, 4}, header.reserved2);
+    visit(Field{28, 4}, header.linkedFiles);
     visit(Field{32, 4}, header.errors);
     visit(Field{36, 1}, header.cancelled);
     visit(Field{37, 1}, header.finished);
     visit(Field{38, 2}, header.reserved3);
+    visit(Field{40, 4}, header.unlinkedFiles);
 }
 
-constexpr std::size_t kReservedOffset = 40;
+constexpr std::size_t kReservedOffset = 44;
 constexpr std::size_t kTitleOffset = 72;
 
 Boolean ValidEntries(CListStructs& log)

@@ -26,12 +26,17 @@ struct ReportHeaderStruct {
     UInt32 newFiles = 0;
     UInt32 replacedFiles = 0;
     UInt32 deletedFiles = 0; // single files, plus the files inside deleted folders
-    UInt32 reserved2 = 0;
+    // Names given to a file that holds other names of the same source file (hard
+    // links); counted among the new and replaced files too. Zero in older reports.
+    UInt32 linkedFiles = 0;
     UInt32 errors = 0; // actions that ended with an error other than the cancel marker
     UInt8 cancelled = 0;
     UInt8 finished = 0;
     UInt16 reserved3 = 0;
-    UInt8 reserved4[32] = {};
+    // Names of such files copied as files of their own, the destination refusing the
+    // link. Zero in older reports.
+    UInt32 unlinkedFiles = 0;
+    UInt8 reserved4[28] = {};
     Str63 title{}; // up to 63 characters
 };
 static_assert(sizeof(ReportHeaderStruct) == 136);

@@ -635,6 +635,21 @@ OSErr FSpDelete(const FSSpec* spec)
     return err ? err : Delete(item);
 }
 
+OSErr FSpMakeHardLink(const FSSpec* existing, const FSSpec* link)
+{
+    CatalogItem file;
+    if (const OSErr err = ItemFromSpec(existing, &file))
+        return err;
+    if (file.IsFolder())
+        return notAFileErr;
+    if (link->vRefNum != existing->vRefNum)
+        return badMovErr;
+    CatalogItem item;
+    // linkat without AT_SYMLINK_FOLLOW: a symbolic link gets a name of its own, not its target.
+    return Create(item, ItemFromSpec(link, &item),
+                  [&](const char* path) { return linkat(AT_FDCWD, file.path.c_str(), AT_FDCWD, path, 0); });
+}
+
 OSErr FSDeleteObject(const FSRef* ref)
 {
     CatalogItem item;

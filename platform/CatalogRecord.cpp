@@ -290,6 +290,8 @@ OSErr GetClassic(const CatalogItem& item, CInfoPBRec* pb)
     file.ioFlBkDat = 0;
     file.ioFlParID = item.parentID;
     file.ioFlClpSiz = 0;
+    file.ioFlLinkCount = UInt32(item.info.st_nlink);
+    file.ioFlFileNumber = UInt64(item.info.st_ino);
     return noErr;
 }
 

@@ -101,7 +101,9 @@ constexpr std::size_t kFinderInfoSize = 32;
 // Classic catalog record: files fill hFileInfo, folders dirInfo. ioDirID of a file
 // returns its node ID, ioDrDirID of a folder its directory ID; ioFlParID and
 // ioDrParID share their place. The entry index has 32 bits: a folder may hold more
-// entries than 16 bits can count.
+// entries than 16 bits can count. Linux: a file's record also gives its number of
+// names (hard links) and its whole inode number, of which the node ID holds only the
+// low 32 bits.
 struct HFileInfo {
     void* ioCompletion;
     OSErr ioResult;
@@ -125,6 +127,8 @@ struct HFileInfo {
     FXInfo ioFlXFndrInfo;
     SInt32 ioFlParID;
     SInt32 ioFlClpSiz;
+    UInt32 ioFlLinkCount;
+    UInt64 ioFlFileNumber;
 };
 
 struct DirInfo {
@@ -438,6 +442,11 @@ OSErr FSRenameUnicode(const FSRef* ref, UniCharCount nameLength, const UniChar* 
 OSErr FSRenameUnicodeReplacing(const FSRef* ref, UniCharCount nameLength, const UniChar* name, FSRef* newRef,
                                FSRef* replacedRef);
 OSErr FSpCatMove(const FSSpec* source, const FSSpec* destinationFolder);
+// Linux: `link`, which must not exist, becomes another name of the file `existing`
+// on the same volume (a hard link). The file system's refusal comes back as it is:
+// permErr where it keeps no links (vfat), ioErr when the file has all the names it
+// allows, badMovErr across volumes.
+OSErr FSpMakeHardLink(const FSSpec* existing, const FSSpec* link);
 OSErr FSMoveObject(const FSRef* ref, const FSRef* destinationFolder, FSRef* newRef);
 
 // Forks: the data fork is the file's content (a symbolic link's is its target), the

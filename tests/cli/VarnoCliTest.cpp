@@ -217,6 +217,85 @@ TEST(VarnoCliTest, ClonesAVolumeByNameThenUpdatesIt)
     EXPECT_NE(json.find("\"finished\": true,"), std::string::npos) << json;
 }
 
+// The "actions" records of a --json run, without the report that follows them.
+std::string Actions(const std::string& json)
+{
+    const std::size_t end = json.find("\"report\":");
+    return json.substr(0, end);
+}
+
+TEST(VarnoCliTest, DryRunListsWhatTheRunThenDoesAndChangesNothing)
+{
+    ASSERT_TRUE(testsupport::RunningAsRoot());
+    LoopVolume source(UniqueLabel(), LoopVolume::Kind::Ext4, 24);
+    LoopVolume destination(UniqueLabel(), LoopVolume::Kind::Ext4, 24);
+    MakeSampleTree(source.MountPoint());
+    Write(source / "gone/inside.txt", "deleted with its folder");
+    fs::create_hard_link(source / "a/one.txt", source / "one-too.txt");
+    const std::vector<std::string> clone = {"clone", source.MountPoint().string(), destination.MountPoint().string()};
+    ASSERT_EQ(Cli(clone).exitStatus, kFinished);
+
+    Write(source / "a/b/deep.txt", "deep, changed");
+    fs::last_write_time(source / "a/b/deep.txt", fs::last_write_time(source / "a/b/deep.txt") + std::chrono::hours(2));
+    fs::permissions(source / "two.bin", fs::perms::owner_read);
+    Write(source / "new.txt", "new");
+    fs::create_hard_link(source / "a/one.txt", source / "z-also.txt");
+    fs::remove_all(source / "gone");
+    fs::remove(source / "link");
+
+    const auto before = testsupport::TreeState(destination.MountPoint());
+    std::vector<std::string> preview = clone;
+    preview.push_back("--dry-run");
+    const ProcessResult text = Cli(preview);
+    ASSERT_EQ(text.exitStatus, kFinished) << Output(text);
+    const std::string expected = "replaced  a/b/deep.txt\n"
+                                 "deleted   gone/\n"
+                                 "deleted   link\n"
+                                 "new       new.txt\n"
+                                 "metadata  two.bin\n"
+                                 "linked    z-also.txt\n"
+                                 "\n";
+    EXPECT_TRUE(text.output.starts_with(expected)) << Output(text);
+    EXPECT_NE(text.output.find("2 new, 1 replaced, 2 deleted, 0 errors\n1 of them linked"), std::string::npos)
+        << Output(text);
+    EXPECT_EQ(text.output.find("Report:"), std::string::npos) << Output(text);
+
+    preview.push_back("--json");
+    const ProcessResult previewJson = Cli(preview);
+    ASSERT_EQ(previewJson.exitStatus, kFinished) << Output(previewJson);
+    EXPECT_EQ(testsupport::TreeState(destination.MountPoint()), before) << "the preview changed the destination";
+
+    std::vector<std::string> run = clone;
+    run.push_back("--json");
+    run.push_back("--yes");
+    const ProcessResult runJson = Cli(run);
+    ASSERT_EQ(runJson.exitStatus, kFinished) << Output(runJson);
+    EXPECT_NE(Actions(runJson.output).find("{\"action\": \"metadata\", \"path\": \"two.bin\"}"), std::string::npos)
+        << Output(runJson);
+    EXPECT_EQ(Actions(previewJson.output), Actions(runJson.output));
+    EXPECT_NE(runJson.output.find("\"linkedFiles\": 1,"), std::string::npos) << Output(runJson);
+    EXPECT_EQ(testsupport::CopyDifferences(source.MountPoint(), destination.MountPoint(),
+                                           {std::string("/") + kReportName, "/lost+found"}),
+              std::vector<std::string>{});
+}
+
+TEST(VarnoCliTest, DryRunOfARestoreAsksNothingAndLeavesTheTargetAsItWas)
+{
+    ASSERT_TRUE(testsupport::RunningAsRoot());
+    LoopVolume backup(UniqueLabel(), LoopVolume::Kind::Ext4, 24);
+    LoopVolume target(UniqueLabel(), LoopVolume::Kind::Ext4, 24);
+    Write(backup / "file.txt", "from the backup");
+    Write(target / "file.txt", "damaged");
+    fs::last_write_time(target / "file.txt", fs::last_write_time(backup / "file.txt") - std::chrono::hours(30));
+    Write(target / "extra.txt", "only here");
+    const auto before = testsupport::TreeState(target.MountPoint());
+    const ProcessResult result =
+        Cli({"restore", backup.MountPoint().string(), target.MountPoint().string(), "--dry-run"});
+    ASSERT_EQ(result.exitStatus, kFinished) << Output(result);
+    EXPECT_TRUE(result.output.starts_with("deleted   extra.txt\nreplaced  file.txt\n")) << Output(result);
+    EXPECT_EQ(testsupport::TreeState(target.MountPoint()), before);
+}
+
 TEST(VarnoCliTest, BlessesTheClonedVolumeWhenAsked)
 {
     ASSERT_TRUE(testsupport::RunningAsRoot());

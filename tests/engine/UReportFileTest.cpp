@@ -24,9 +24,11 @@ ReportHeaderStruct SampleHeader()
     header.newFiles = 5;
     header.replacedFiles = 6;
     header.deletedFiles = 7;
+    header.linkedFiles = 3;
     header.errors = 2;
     header.cancelled = 1;
     header.finished = 1;
+    header.unlinkedFiles = 4;
     std::memcpy(header.title, "\x0BNightly run", 12);
     return header;
 }
@@ -58,8 +60,8 @@ TEST(UReportFileTest, EncodesThePreambleHeaderAndLogAtTheirOffsets)
     };
     const Field fields[] = {
         {36, 2, 0xFF9B}, {38, 2, 0},  {40, 4, 0xC1D2E3F4}, {44, 4, 11}, {48, 4, 0x01020304}, {52, 4, 5},
-        {56, 4, 6},      {60, 4, 7},  {64, 4, 0},          {68, 4, 2},  {72, 1, 1},          {73, 1, 1},
-        {74, 2, 0},
+        {56, 4, 6},      {60, 4, 7},  {64, 4, 3},          {68, 4, 2},  {72, 1, 1},          {73, 1, 1},
+        {74, 2, 0},      {76, 4, 4},
     };
     for (const Field& field : fields) {
         const UInt32 read = field.size == 4   ? GetBigEndian32(&bytes[field.offset])
@@ -67,7 +69,7 @@ TEST(UReportFileTest, EncodesThePreambleHeaderAndLogAtTheirOffsets)
                                               : bytes[field.offset];
         EXPECT_EQ(read, field.value) << "offset " << field.offset;
     }
-    EXPECT_EQ(std::vector<UInt8>(bytes.begin() + 76, bytes.begin() + 108), std::vector<UInt8>(32, 0));
+    EXPECT_EQ(std::vector<UInt8>(bytes.begin() + 80, bytes.begin() + 108), std::vector<UInt8>(28, 0));
     EXPECT_EQ(bytes[108], 11);
     EXPECT_EQ(std::string(bytes.begin() + 109, bytes.begin() + 120), "Nightly run");
     EXPECT_EQ(std::vector<UInt8>(bytes.begin() + 120, bytes.begin() + 172), std::vector<UInt8>(52, 0));

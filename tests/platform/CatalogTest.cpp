@@ -277,6 +277,35 @@ TEST_F(CatalogTest, MissingItemGivesFSSpecToCreateItBy)
     EXPECT_EQ(pb.hFileInfo.ioFlFndrInfo.fdCreator, MakeOSType("Vrno"));
 }
 
+TEST_F(CatalogTest, HardLinkGivesAFileAnotherNameThatItsRecordCounts)
+{
+    Touch("file", "shared");
+    std::filesystem::create_directories(*this / "folder");
+    FSSpec file{}, link{}, folder{};
+    ASSERT_EQ(FSMakeFSSpec(mVRefNum, fsRtDirID, PString("file"), &file), noErr);
+    ASSERT_EQ(FSMakeFSSpec(mVRefNum, DirID("folder"), PString("link"), &link), fnfErr);
+    ASSERT_EQ(FSMakeFSSpec(mVRefNum, fsRtDirID, PString("folder"), &folder), noErr);
+    ASSERT_EQ(FSpMakeHardLink(&file, &link), noErr);
+    EXPECT_EQ(testsupport::ReadFile(*this / "folder/link"), "shared");
+
+    CInfoPBRec pb{};
+    ASSERT_EQ(IndexedInfo(mVRefNum, DirID("folder"), 1, &pb, nullptr), noErr) << "the listing knows the new name";
+    EXPECT_EQ(pb.hFileInfo.ioFlLinkCount, 2u);
+    struct stat info {};
+    ASSERT_EQ(stat((*this / "file").c_str(), &info), 0);
+    EXPECT_EQ(pb.hFileInfo.ioFlFileNumber, UInt64(info.st_ino));
+    EXPECT_EQ(UInt32(pb.hFileInfo.ioDirID), UInt32(info.st_ino));
+
+    // A name that exists, a folder, and another volume are refused; nothing changes.
+    EXPECT_EQ(FSpMakeHardLink(&file, &link), dupFNErr);
+    FSSpec folderLink{mVRefNum, fsRtDirID, {}};
+    std::memcpy(folderLink.name, PString("folder link"), 12);
+    EXPECT_EQ(FSpMakeHardLink(&folder, &folderLink), notAFileErr);
+    folderLink.vRefNum = kStartupVolumeRefNum;
+    EXPECT_EQ(FSpMakeHardLink(&file, &folderLink), badMovErr);
+    EXPECT_EQ(std::filesystem::hard_link_count(*this / "file"), 2u);
+}
+
 TEST_F(CatalogTest, RenameAndMoveNeverReplaceAnotherItem)
 {
     Touch("one", "1");

@@ -171,7 +171,7 @@ StImmutable::~StImmutable()
 std::vector<std::string> CopyDifferences(const std::filesystem::path& source, const std::filesystem::path& copy,
                                          const std::vector<std::string>& excluded)
 {
-    std::vector<std::string> arguments = {"rsync", "-aAXn", "--delete", "--itemize-changes"};
+    std::vector<std::string> arguments = {"rsync", "-aHAXn", "--delete", "--itemize-changes"};
     for (const std::string& pattern : excluded)
         arguments.push_back("--exclude=" + pattern);
     arguments.push_back(source.string() + "/");
@@ -186,6 +186,24 @@ std::vector<std::string> CopyDifferences(const std::filesystem::path& source, co
             lines.push_back(line);
     }
     return lines;
+}
+
+std::map<std::string, std::string> TreeState(const std::filesystem::path& root)
+{
+    std::map<std::string, std::string> items;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        struct stat info {};
+        if (lstat(entry.path().c_str(), &info) != 0)
+            continue;
+        std::ostringstream state;
+        state << info.st_mode << ' ' << info.st_ino << ' ' << info.st_nlink << ' ' << info.st_size << ' '
+              << info.st_uid << ':' << info.st_gid << ' ' << info.st_mtim.tv_sec << '.' << info.st_mtim.tv_nsec << ' '
+              << info.st_ctim.tv_sec << '.' << info.st_ctim.tv_nsec;
+        if (S_ISREG(info.st_mode))
+            state << ' ' << ReadFile(entry.path());
+        items[std::filesystem::relative(entry.path(), root).string()] = state.str();
+    }
+    return items;
 }
 
 } // namespace testsupport

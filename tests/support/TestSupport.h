@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -77,10 +78,15 @@ private:
     std::string mPath;
 };
 
-// rsync's list of what differs between a tree and its copy (owners, modes, times,
+// rsync's list of what differs between a tree and its copy (owners, modes, times, hard links,
 // attributes, access lists, items missing on either side), less the patterns
 // excluded and the top folder's own time, which a volume's root does not take.
 std::vector<std::string> CopyDifferences(const std::filesystem::path& source, const std::filesystem::path& copy,
                                          const std::vector<std::string>& excluded = {});
+
+// Everything of each item below `root` that a change would show, by relative path:
+// kind and mode, inode, links, size, owner, modification and status change times to
+// the nanosecond, and a file's content.
+std::map<std::string, std::string> TreeState(const std::filesystem::path& root);
 
 } // namespace testsupport
