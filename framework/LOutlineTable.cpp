@@ -466,6 +466,11 @@ Rect LOutlineTable::GetCellFrame(const LOutlineItem* item, UInt32 col) const
     return ToRect(mView->visualRect(IndexOf(item, int(col - 1))));
 }
 
+Rect LOutlineTable::GetContentFrame() const
+{
+    return ToRect(mView->viewport()->rect());
+}
+
 void LOutlineTable::RefreshRect(const Rect& area)
 {
     mView->viewport()->update(ToQRect(area));

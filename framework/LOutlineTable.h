@@ -72,6 +72,8 @@ public:
     void ScrollItemIntoView(const LOutlineItem* item);
     // Empty when the cell is not on show.
     Rect GetCellFrame(const LOutlineItem* item, UInt32 col) const;
+    // The part of the content on show, in the content's coordinates.
+    Rect GetContentFrame() const;
     // Redrawn at the next pass of the event loop.
     void RefreshRect(const Rect& area);
     // The table takes the keyboard whenever its window becomes active.

@@ -107,8 +107,7 @@ void COutlineItem::DrawText(const STableCell&, const Rect&, SOutlineDrawContents
         else
             FrameRect(&contents.prTextRect);
     }
-    const RGBColor black = {0, 0, 0};
-    RGBForeColor(&black);
+    RGBForeColor(&ioRecord.textColor);
     TextFace(contents.outTextStyle);
     if (contents.outDoJustifiedDrawing) {
         Rect box = contents.prTextRect;

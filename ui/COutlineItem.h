@@ -21,6 +21,7 @@ struct SOutlineDrawContentsExtra {
     SOutlineDrawContents contents{};
     IconRef iconRef = nullptr;
     SInt16 cIconID = 0;
+    RGBColor textColor = {0, 0, 0};
 };
 
 class COutlineItem : public LOutlineItem {

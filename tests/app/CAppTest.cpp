@@ -193,6 +193,7 @@ TEST_F(CAppTest, ReportAtAVolumeRootShowsThatVolume)
     const std::string atRoot = "report volume=" + std::to_string(VolumeOf(volume.MountPoint())) + " entries=1";
     EXPECT_TRUE(Has(notes, atRoot)) << notes;
     EXPECT_TRUE(Has(notes, "report volume=1234 entries=1")) << notes;
+    EXPECT_TRUE(Has(notes, "window 24995")) << "the file that is no report is told in an alert\n" << notes;
     // The file that is no report and the missing one are passed over.
     std::size_t reports = 0;
     for (std::size_t at = notes.find("report volume="); at != std::string::npos; at = notes.find("report volume=", at + 1))
