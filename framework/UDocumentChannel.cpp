@@ -104,12 +104,16 @@ Boolean UDocumentChannel::HandOver(const std::string& name, const std::vector<st
     return true;
 }
 
+std::string UDocumentChannel::NameOf(const std::string& program, const std::string& executable)
+{
+    char suffix[2 * sizeof(std::size_t) + 1];
+    std::snprintf(suffix, sizeof(suffix), "%zx", std::hash<std::string>{}(executable));
+    return program + "-" + suffix;
+}
+
 std::string UDocumentChannel::NameOfThisProgram(const std::string& program)
 {
     std::error_code failure;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", failure);
-    const std::size_t hash = std::hash<std::string>{}(failure ? std::string() : self.string());
-    char suffix[2 * sizeof(std::size_t) + 1];
-    std::snprintf(suffix, sizeof(suffix), "%zx", hash);
-    return program + "-" + suffix;
+    return NameOf(program, failure ? std::string() : self.string());
 }

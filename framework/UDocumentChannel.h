@@ -32,8 +32,9 @@ public:
 
     // Whether a running copy listening on `name` took the paths.
     static Boolean HandOver(const std::string& name, const std::vector<std::string>& paths);
-    // The name of the running program's channel: another installed copy of it is
-    // another application.
+    // The name of the channel of `program` run from `executable`: another installed
+    // copy of it is another application.
+    static std::string NameOf(const std::string& program, const std::string& executable);
     static std::string NameOfThisProgram(const std::string& program);
 
 private:
