@@ -5,6 +5,7 @@
 #include "framework/UReanimator.h"
 #include "lists/CListVolumes.h"
 #include "lists/CVolumesFileItem.h"
+#include "toolkit/UDiv.h"
 
 CVolumesWindow::CVolumesWindow(QWidget* widget) : CWindow(widget) {}
 
@@ -40,8 +41,13 @@ void CVolumesWindow::ListenToMessage(MessageT message, void*)
 void CVolumesWindow::EjectSelection()
 {
     const std::vector<LOutlineItem*> selected = mList->GetSelectedItems();
+    Boolean refused = false;
     for (auto row = selected.rbegin(); row != selected.rend(); ++row) {
-        if (*row != mList->GetRow(0))
-            UFile::UnmountAndEjectVolume(static_cast<CVolumesFileItem*>(*row)->GetVolume());
+        if (*row != mList->GetRow(0) &&
+            UFile::UnmountAndEjectVolume(static_cast<CVolumesFileItem*>(*row)->GetVolume()) != noErr)
+            refused = true;
     }
+    // A volume in use stays, with its row; the beep tells that it was refused.
+    if (refused)
+        UDiv::Beep();
 }

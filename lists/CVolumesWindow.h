@@ -26,7 +26,8 @@ protected:
     void SpendTimeSelf(const EventRecord& event) override;
 
 private:
-    // The selected volumes but the first row's (the startup volume's).
+    // The selected volumes but the first row's (the startup volume's); a beep when one
+    // of them cannot be ejected.
     void EjectSelection();
 
     CListVolumes* mList = nullptr;

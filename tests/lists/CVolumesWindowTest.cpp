@@ -7,6 +7,8 @@
 
 #include <QImage>
 
+#include <fstream>
+
 #include <memory>
 #include <optional>
 
@@ -24,6 +26,7 @@
 #include "tests/lists/ListsTestSupport.h"
 #include "tests/support/LoopVolume.h"
 #include "tests/support/TestSupport.h"
+#include "toolkit/UDiv.h"
 #include "toolkit/UDrawing.h"
 
 namespace {
@@ -143,6 +146,26 @@ TEST_F(CVolumesWindowTest, OnlyTheSelectedRowsPastTheFirstAreEjected)
     EXPECT_FALSE(Mounted(keptPoint));
     Idle();
     EXPECT_EQ(RowOf(keptPoint), nullptr);
+}
+
+TEST_F(CVolumesWindowTest, AVolumeInUseStaysWithItsRowAndTheRefusalBeeps)
+{
+    testsupport::LoopVolume busy(Label("VarnoBusy"));
+    std::ofstream held(busy / "open file");
+    ASSERT_TRUE(held.is_open());
+    static int beeps = 0;
+    beeps = 0;
+    const auto savedHook = UDiv::sBeepHook;
+    UDiv::sBeepHook = [](short) { ++beeps; };
+    Open();
+    ASSERT_NE(RowOf(busy.MountPoint()), nullptr);
+    List()->SelectItem(RowOf(busy.MountPoint()));
+    mWindow->ListenToMessage(CVolumesWindow::msg_Eject, nullptr);
+    UDiv::sBeepHook = savedHook;
+    EXPECT_EQ(beeps, 1);
+    EXPECT_TRUE(Mounted(busy.MountPoint()));
+    Idle();
+    EXPECT_NE(RowOf(busy.MountPoint()), nullptr);
 }
 
 TEST_F(CVolumesWindowTest, ANewVolumeGetsItsRowWithin30TicksAndAnUnacceptedOneNever)
