@@ -3,6 +3,8 @@
 // of its counts and, when items failed, an outline of them in their folders. Each
 // report opens a window of its own, which holds its own copy of the entries.
 
+#include <memory>
+
 #include "engine/UReportFile.h"
 #include "ui/CWindow.h"
 
