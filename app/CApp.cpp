@@ -49,6 +49,8 @@ constexpr SInt16 kMakerSiteIndex = 1;
 constexpr SInt16 kUpdatePageIndex = 2;
 constexpr SInt16 kNumberFormatIndex = 4;
 constexpr ResIDT kVolumesWindowID = 233;
+constexpr ResIDT kReportErrorStrings = 135;
+constexpr ResIDT kReportUnreadableAlert = 24995;
 
 constexpr CommandT cmd_Help = CommandT(MakeOSType("HeLp"));
 constexpr CommandT cmd_Update = CommandT(MakeOSType("upda"));
@@ -194,9 +196,17 @@ void CApp::OpenDocument(FSSpec* spec)
 {
     ReportHeaderStruct header;
     std::unique_ptr<CListStructs> log(UReportFile::NewLog());
-    // A file that is no report, or a report cut short, is left alone.
-    if (UReportFile::Read(spec, &header, log.get()) != UReportFile::DecodeResult::kOK)
+    if (const UReportFile::DecodeResult result = UReportFile::Read(spec, &header, log.get());
+        result != UReportFile::DecodeResult::kOK) {
+        // The reasons are listed in the order of DecodeResult.
+        Str255 name;
+        if (UFile::GetFileLongName(spec->vRefNum, spec->parID, spec->name, name) != noErr)
+            std::memcpy(name, spec->name, spec->name[0] + 1);
+        Str255 reason;
+        GetIndString(reason, kReportErrorStrings, SInt16(result));
+        CWindow::DoStandardDialog(kReportUnreadableAlert, this, name, reason);
         return;
+    }
     // At a volume's root the report belongs to that volume, whatever it was written on.
     if (spec->parID == fsRtDirID)
         header.vRefNum = spec->vRefNum;

@@ -36,7 +36,8 @@ public:
     // Saves the preferences, then refuses while a window is busy.
     Boolean AttemptQuitSelf(SInt32 saveOption) override;
     void StartUp() override {}
-    // A report file: its header and log go to the report viewer.
+    // A report file: its header and log go to the report viewer. One that cannot be
+    // read is told in alert 24995 with the reason (string list 135).
     void OpenDocument(FSSpec* file) override;
 
     void LoadPreferences() override;

@@ -14,6 +14,8 @@ public:
     void SetLaunchDocuments(std::vector<std::string> paths) { mLaunchDocuments = std::move(paths); }
 
     virtual void OpenDocument(FSSpec*) {}
+    // OpenDocument on the item at `path`, when there is one.
+    void OpenDocumentPath(const std::string& path);
 
 protected:
     void HandleLaunch() override;

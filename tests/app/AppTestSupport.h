@@ -109,6 +109,8 @@ public:
         return runs.empty() ? std::string() : runs.front();
     }
     std::string Notes() const { return testsupport::ReadFile(Log()); }
+    // The runtime folder the executable is given.
+    const fs::path& Runtime() const { return mRuntime; }
 
     // The notes of each run, in order of their start ("start" lines).
     std::vector<std::string> Runs() const

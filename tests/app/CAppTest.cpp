@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QImage>
 
 #include "engine/UReportFile.h"
+#include "framework/UDocumentChannel.h"
 #include "platform/Files.h"
 #include "platform/SystemCommands.h"
 #include "tests/app/AppTestSupport.h"
@@ -193,12 +195,36 @@ TEST_F(CAppTest, ReportAtAVolumeRootShowsThatVolume)
     const std::string atRoot = "report volume=" + std::to_string(VolumeOf(volume.MountPoint())) + " entries=1";
     EXPECT_TRUE(Has(notes, atRoot)) << notes;
     EXPECT_TRUE(Has(notes, "report volume=1234 entries=1")) << notes;
+    EXPECT_TRUE(Has(notes, "window 24995")) << "the file that is no report is told in an alert\n" << notes;
     // The file that is no report and the missing one are passed over.
     std::size_t reports = 0;
     for (std::size_t at = notes.find("report volume="); at != std::string::npos; at = notes.find("report volume=", at + 1))
         ++reports;
     EXPECT_EQ(reports, 2u) << notes;
     EXPECT_TRUE(Has(notes, "window 128")) << notes;
+}
+
+TEST_F(CAppTest, AReportOpenedWhileVarnoRunsGoesToTheRunningCopy)
+{
+    // This process stands for the running copy of the package's executable.
+    const std::string savedRuntime = std::getenv("XDG_RUNTIME_DIR") ? std::getenv("XDG_RUNTIME_DIR") : "";
+    setenv("XDG_RUNTIME_DIR", mPackage.Runtime().c_str(), 1);
+    std::vector<std::string> received;
+    const UDocumentChannel running(UDocumentChannel::NameOf("Varno", fs::canonical(mPackage.Executable()).string()),
+                                   [&received](const std::string& path) { received.push_back(path); });
+    setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
+    ASSERT_TRUE(running.IsListening());
+
+    const testsupport::ProcessResult result = testsupport::RunProcess(mPackage.Command({"/reports/Varno Report"}));
+    EXPECT_EQ(result.exitStatus, 0) << result.output;
+    EXPECT_TRUE(testsupport::WaitUntil([&] {
+        QCoreApplication::processEvents();
+        return !received.empty();
+    }));
+    EXPECT_EQ(received, std::vector<std::string>{"/reports/Varno Report"});
+    const std::string notes = mPackage.Notes();
+    EXPECT_FALSE(Has(notes, "window 128")) << "no second copy starts\n" << notes;
+    EXPECT_TRUE(Has(notes, "end 0")) << notes;
 }
 
 TEST(Package, OpeningThePackageStartsItsExecutable)
