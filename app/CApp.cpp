@@ -17,6 +17,8 @@
 #include "framework/UException.h"
 #include "framework/UReanimator.h"
 #include "framework/URegistrar.h"
+#include "lists/CCompareWindow.h"
+#include "lists/CListCompare.h"
 #include "platform/Folders.h"
 #include "platform/Gestalt.h"
 #include "platform/InternetConfig.h"
@@ -124,6 +126,8 @@ void CApp::RegisterClasses()
     URegistrar::RegisterClass<CToolTips>(MakeOSType("WTip"));
     URegistrar::RegisterClass<CWindow>(MakeOSType("Dlog"));
     URegistrar::RegisterClass<CMainWindow>(MakeOSType("MWin"));
+    URegistrar::RegisterClass<CCompareWindow>(MakeOSType("WCmp"));
+    URegistrar::RegisterClass<CListCompare>(MakeOSType("LCmp"));
 }
 
 Boolean CApp::ObeyCommand(CommandT command, void* ioParam)

@@ -5,6 +5,7 @@
 #include "framework/LMultiPanelView.h"
 #include "framework/UException.h"
 #include "framework/UReanimator.h"
+#include "lists/CCompareWindow.h"
 #include "platform/Resources.h"
 #include "toolkit/CStr255.h"
 
@@ -253,9 +254,15 @@ Boolean CMainWindow::ObeyCommand(CommandT command, void* ioParam)
             return ObeyCommand(cmd_Compare, ioParam);
         DoTools();
         return true;
-    case cmd_Compare:
-        // The compare window is not part of this version; its command stays disabled.
+    case cmd_Compare: {
+        const SInt16 first = GetVolumeOfItem(mSourceIndex);
+        const SInt16 second = GetVolumeOfItem(mDestinationIndex);
+        if (first == 0 || second == 0)
+            return true;
+        if (auto* window = dynamic_cast<CCompareWindow*>(LWindow::CreateWindow(CCompareWindow::kResID, this)))
+            window->StartComparison(first, second);
         return true;
+    }
     case Command("Stop"):
         StopRun();
         return true;
@@ -304,8 +311,8 @@ void CMainWindow::FindCommandStatus(CommandT command, Boolean& outEnabled)
         outEnabled = mThread != nullptr;
         break;
     case cmd_Compare:
-        // Opens a window that this version does not have.
-        outEnabled = false;
+        // Without two volumes chosen there is nothing to compare.
+        outEnabled = GetVolumeOfItem(mSourceIndex) != 0 && GetVolumeOfItem(mDestinationIndex) != 0;
         break;
     default:
         CWindow::FindCommandStatus(command, outEnabled);
