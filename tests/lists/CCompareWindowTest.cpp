@@ -335,6 +335,31 @@ TEST_F(CCompareWindowTest, AVolumeUnmountedDuringTheComparisonEndsItWithWhatWasF
     }
 }
 
+TEST_F(CCompareWindowTest, ClosingTheWindowStopsTheComparison)
+{
+    for (const char* name : {"a", "b", "c"})
+        Write(*mFirst / name / "f.txt", "first");
+    URegistrar::RegisterClass<HookedList>(MakeOSType("LCmp"));
+    for (const bool started : {false, true}) {
+        // Started: the walk hands control back after its first record, and the window goes then.
+        HookedList::sHook = [this] { SetTickCountForTesting(mTicks += 100); };
+        const std::size_t threads = LThread::CountThreads();
+        Open();
+        if (started) {
+            Idle();
+            ASSERT_TRUE(mWindow->IsComparing());
+            ASSERT_GT(List().GetList().GetCount(), 0);
+        }
+        delete mWindow;
+        mWindow = nullptr;
+        // The thread's next turns end it without touching the window's list.
+        for (int pass = 0; pass < 10; ++pass)
+            LThread::Yield();
+        EXPECT_EQ(LThread::CountThreads(), threads) << "the comparison did not end; started " << started;
+    }
+    HookedList::sHook = nullptr;
+}
+
 TEST_F(CCompareWindowTest, ADoubleClickShowsTheItemInTheFileManager)
 {
     Write(*mFirst / "only first.txt", "1");
