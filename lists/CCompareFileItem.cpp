@@ -1,14 +1,6 @@
 #include "lists/CCompareFileItem.h"
 
 #include "lists/CListCompare.h"
-#include "toolkit/UDrawing.h"
-#include "ui/UDrawingWindows.h"
-
-void CCompareFileItem::DrawRowAdornments(const Rect& rowFrame)
-{
-    const Rect band = {SInt16(rowFrame.top + 1), SInt16(rowFrame.left + 1), rowFrame.bottom, SInt16(rowFrame.right - 1)};
-    UDrawingWindows::DrawColoredRect(UDrawing::kColorLightGrey3, 50, &band, 0);
-}
 
 void CCompareFileItem::DoubleClick(const STableCell&, const SMouseDownEvent&, const SOutlineDrawContents&, Boolean)
 {

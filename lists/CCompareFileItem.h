@@ -1,7 +1,6 @@
 #pragma once
 // A row of the comparison's outline: it knows only the index of its record in the
-// list's flat list, and draws on a light grey band. A double click sends the table's
-// double-click message.
+// list's flat list. A double click sends the table's double-click message.
 
 #include "ui/COutlineItem.h"
 
@@ -13,7 +12,6 @@ public:
 
     long GetIndex() const { return mIndex; }
 
-    void DrawRowAdornments(const Rect& rowFrame) override;
     void DoubleClick(const STableCell& cell, const SMouseDownEvent& mouseDown, const SOutlineDrawContents& contents,
                      Boolean hitText) override;
 

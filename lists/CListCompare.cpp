@@ -33,7 +33,6 @@ CListCompare::CListCompare(QWidget* container) : COutlineTable(container)
     SetColWidth(18, 2, 4);
     SetColWidth(293, 5, 5);
     SetRowHeight(20);
-    SetIndentStep(kIndentStep);
 }
 
 CListCompare::~CListCompare() = default;

@@ -19,8 +19,6 @@ struct SOutlineDrawContentsExtra;
 
 class CListCompare : public COutlineTable, public CCompareSink {
 public:
-    enum : UInt16 { kIndentStep = 12 };
-
     explicit CListCompare(QWidget* container);
     ~CListCompare() override;
 
