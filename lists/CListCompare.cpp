@@ -6,6 +6,7 @@
 #include "framework/QuickDraw.h"
 #include "lists/CCompareDirectoryItem.h"
 #include "toolkit/CStr255.h"
+#include "ui/UFlatOutline.h"
 
 namespace {
 
@@ -16,13 +17,6 @@ enum : SInt16 {
     kOneSideIcon = 603,
     kNotComparedIcon = 604,
 };
-
-std::unique_ptr<LOutlineItem> MakeRow(long index, Boolean isFolder)
-{
-    if (isFolder)
-        return std::make_unique<CCompareDirectoryItem>(index);
-    return std::make_unique<CCompareFileItem>(index);
-}
 
 } // namespace
 
@@ -67,61 +61,50 @@ void CListCompare::ExpandFolder(CCompareFileItem* parent, long index)
         AddFirstLevelRows();
         return;
     }
-    const int level = mList.GetItem(index).level + 1;
-    LOutlineItem* after = nullptr;
-    for (long entry = index + 1; entry <= mList.GetCount(); ++entry) {
-        const CompareStruct item = mList.GetItem(entry);
-        if (item.level < level)
-            break;
-        if (item.level == level && MeetsMask(mList.GetShownBits(entry, UInt8(mMask))))
-            after = InsertItem(MakeRow(entry, item.isFolder), parent, after);
-    }
+    UFlatOutline::InsertRows(*this, parent, LevelAt(index) + 1, index + 1, mList.GetCount(),
+                             [this](long entry) { return LevelAt(entry); },
+                             [this](long entry) { return MakeShownRow(entry); });
 }
 
 void CListCompare::AddFirstLevelRows()
 {
     StInsertBatch batch(*this, nullptr);
-    LOutlineItem* after = GetFirstLevelItems().empty() ? nullptr : GetFirstLevelItems().back().get();
-    const long count = mList.GetCount();
-    for (long entry = std::min(mPendingTopEntry, count + 1); entry <= count; ++entry) {
-        const CompareStruct item = mList.GetItem(entry);
-        if (item.level != 0)
-            continue;
-        const Boolean shown = MeetsMask(mList.GetShownBits(entry, UInt8(mMask)));
-        mPendingTopEntry = shown || !item.isFolder ? entry + 1 : entry;
-        if (shown)
-            after = InsertItem(MakeRow(entry, item.isFolder), nullptr, after);
-    }
+    const long first = std::min(mPendingTopEntry, mList.GetCount() + 1);
+    UFlatOutline::InsertRows(*this, nullptr, 0, first, mList.GetCount(), [this](long entry) { return LevelAt(entry); },
+                             [this](long entry) {
+                                 std::unique_ptr<LOutlineItem> row = MakeShownRow(entry);
+                                 const Boolean folder = mList.GetItem(entry).isFolder;
+                                 mPendingTopEntry = row != nullptr || !folder ? entry + 1 : entry;
+                                 return row;
+                             });
+}
+
+std::unique_ptr<LOutlineItem> CListCompare::MakeShownRow(long index) const
+{
+    if (!MeetsMask(mList.GetShownBits(index, UInt8(mMask))))
+        return nullptr;
+    if (mList.GetItem(index).isFolder)
+        return std::make_unique<CCompareDirectoryItem>(index);
+    return std::make_unique<CCompareFileItem>(index);
+}
+
+int CListCompare::LevelAt(long index) const
+{
+    return mList.GetItem(index).level;
 }
 
 void CListCompare::GetItemSpec(long index, FSSpec* first, FSSpec* second) const
 {
-    // The ancestors: going back, each entry one level above the last one taken.
-    std::vector<long> entries = {index};
-    for (long entry = index - 1, wanted = long(mList.GetItem(index).level) - 1; entry >= 1 && wanted >= 0; --entry) {
-        if (mList.GetItem(entry).level == wanted) {
-            entries.insert(entries.begin(), entry);
-            --wanted;
-        }
-    }
-    FindItem(entries, mFirstVolume, first);
-    FindItem(entries, mSecondVolume, second);
+    const std::vector<long> path = UFlatOutline::GetPath(index, [this](long entry) { return LevelAt(entry); });
+    FindItem(path, mFirstVolume, first);
+    FindItem(path, mSecondVolume, second);
 }
 
-void CListCompare::FindItem(const std::vector<long>& entries, SInt16 volume, FSSpec* item) const
+void CListCompare::FindItem(const std::vector<long>& path, SInt16 volume, FSSpec* item) const
 {
-    *item = FSSpec{};
-    if (volume == 0)
-        return;
-    long folder = fsRtDirID;
-    for (std::size_t step = 0; step + 1 < entries.size(); ++step) {
-        CompareStruct ancestor = mList.GetItem(entries[step]);
-        if (!UFile::GetFolderContentID(volume, folder, ancestor.name, &folder))
-            return;
-    }
-    const CompareStruct entry = mList.GetItem(entries.back());
-    if (!UFile::ExistsOnDisk(volume, folder, entry.name) || UFile::MakeFileSpec(volume, folder, entry.name, item) != noErr)
-        *item = FSSpec{};
+    UFlatOutline::FindItem(volume, path, [this](long entry, Str255 name) {
+        CStr255::CopyPString(mList.GetItem(entry).name, name);
+    }, item);
 }
 
 void CListCompare::GetInfo(const STableCell& cell, const CCompareFileItem& row, SOutlineDrawContentsExtra& ioRecord) const

@@ -9,6 +9,7 @@
 // While the walk runs, rows of the first level are added as their records arrive; a
 // change of mask rebuilds every row.
 
+#include <memory>
 #include <vector>
 
 #include "engine/CCompareList.h"
@@ -47,8 +48,11 @@ public:
 private:
     // Rows for the entries of the first level from mPendingTopEntry on.
     void AddFirstLevelRows();
-    // The item on `volume` reached through the names of `entries`, the outermost first.
-    void FindItem(const std::vector<long>& entries, SInt16 volume, FSSpec* item) const;
+    // The row of an entry whose bits, or those of its content, meet the mask; else null.
+    std::unique_ptr<LOutlineItem> MakeShownRow(long index) const;
+    int LevelAt(long index) const;
+    // The item on `volume` reached through the names of the entries of `path`.
+    void FindItem(const std::vector<long>& path, SInt16 volume, FSSpec* item) const;
     void FillItemCell(const FSSpec& item, const CompareStruct& entry, SOutlineDrawContentsExtra& ioRecord) const;
 
     CCompareList mList;
