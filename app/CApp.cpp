@@ -38,6 +38,7 @@ PreferencesStruct CApp::sPreferences;
 std::unique_ptr<CListStructs> CApp::sListBootableCD;
 std::unique_ptr<CListStructs> CApp::sListBootableMini;
 CApp::ReportViewer CApp::sReportViewer = nullptr;
+CApp::ComparisonOpener CApp::sComparisonOpener = nullptr;
 
 namespace {
 

@@ -56,6 +56,10 @@ public:
     // then on). None is connected until the viewer exists; the report is dropped.
     using ReportViewer = void (*)(const ReportHeaderStruct& header, std::unique_ptr<CListStructs> log);
     static ReportViewer sReportViewer;
+    // The comparison window, opened on two volumes under `commander`; none until the
+    // list windows are registered.
+    using ComparisonOpener = void (*)(LCommander* commander, SInt16 firstVolume, SInt16 secondVolume);
+    static ComparisonOpener sComparisonOpener;
 
     static CApp* sApplication;
     static Boolean sBootableCD;

@@ -254,9 +254,13 @@ Boolean CMainWindow::ObeyCommand(CommandT command, void* ioParam)
             return ObeyCommand(cmd_Compare, ioParam);
         DoTools();
         return true;
-    case cmd_Compare:
-        // The compare window is not part of this version; its command stays disabled.
+    case cmd_Compare: {
+        const SInt16 first = GetVolumeOfItem(mSourceIndex);
+        const SInt16 second = GetVolumeOfItem(mDestinationIndex);
+        if (first != 0 && second != 0 && CApp::sComparisonOpener != nullptr)
+            CApp::sComparisonOpener(this, first, second);
         return true;
+    }
     case Command("Stop"):
         StopRun();
         return true;
@@ -307,8 +311,9 @@ void CMainWindow::FindCommandStatus(CommandT command, Boolean& outEnabled)
         outEnabled = mThread != nullptr;
         break;
     case cmd_Compare:
-        // Opens a window that this version does not have.
-        outEnabled = false;
+        // Without two volumes chosen there is nothing to compare.
+        outEnabled = CApp::sComparisonOpener != nullptr && GetVolumeOfItem(mSourceIndex) != 0 &&
+                     GetVolumeOfItem(mDestinationIndex) != 0;
         break;
     default:
         CWindow::FindCommandStatus(command, outEnabled);

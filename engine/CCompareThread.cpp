@@ -1,5 +1,7 @@
 #include "engine/CCompareThread.h"
 
+#include <algorithm>
+
 #include "engine/CCompareList.h"
 #include "filesystem/UFile.h"
 #include "toolkit/CListStructs.h"
@@ -106,6 +108,8 @@ void CCompareThread::RunSelf()
         }
         CListStructs* list = mLevelList[mLevel].get();
         if (!list) {
+            mNotListed.resize(std::max<std::size_t>(mNotListed.size(), std::size_t(mLevel) + 1));
+            mNotListed[std::size_t(mLevel)].clear();
             mLevelList[mLevel].reset(GetOneLevelList(this, mSourceVRefNum, mSourceDirID[mLevel], mDestVRefNum,
                                                      mDestDirID[mLevel], 0));
         } else if (list->GetCount() == 0) {
@@ -116,20 +120,10 @@ void CCompareThread::RunSelf()
         } else {
             CompFolderStruct first{};
             CompFolderStruct second{};
-            if (!TakeNextItems(*list, &first, &second)) {
-                const UInt8 side = first.side == 1 ? kOnlyOnSecond : kOnlyOnFirst;
-                if (IsFolderRecord(first)) {
-                    AddFolderAndDescend(first.name, side, first, nullptr);
-                } else {
-                    AddItem(first.name, side, false);
-                    if (first.side == 0) {
-                        ++mComparedFiles;
-                        ++mFilesExamined;
-                    }
-                }
-            } else {
+            if (TakeNextItems(*list, &first, &second))
                 ComparePair(first, second);
-            }
+            else
+                ReportAlone(first);
         }
         YieldSelf(kYieldTicks);
     }
@@ -139,9 +133,33 @@ void CCompareThread::RunSelf()
         mComparedFiles = mTotalFiles;
 }
 
+void CCompareThread::ReportAlone(const CompFolderStruct& item)
+{
+    if (!IsFolderRecord(item) && item.side == 0) {
+        ++mComparedFiles;
+        ++mFilesExamined;
+    }
+    // Its namesake could not be read: the record that says so stands for both.
+    if (NotListedHere(item.name))
+        return;
+    const UInt8 side = item.side == 1 ? kOnlyOnSecond : kOnlyOnFirst;
+    if (IsFolderRecord(item))
+        AddFolderAndDescend(item.name, side, item, nullptr);
+    else
+        AddItem(item.name, side, false);
+}
+
 void CCompareThread::ItemNotListed(UInt8, ConstStr255Param name, OSErr)
 {
     AddItem(name, kNotCompared, false);
+    mNotListed[std::size_t(mLevel)].emplace_back(reinterpret_cast<const char*>(name + 1), name[0]);
+}
+
+Boolean CCompareThread::NotListedHere(ConstStr255Param name) const
+{
+    const std::vector<std::string>& names = mNotListed[std::size_t(mLevel)];
+    return std::find(names.begin(), names.end(), std::string(reinterpret_cast<const char*>(name + 1), name[0])) !=
+           names.end();
 }
 
 Boolean CCompareThread::VolumesMounted() const

@@ -3,6 +3,9 @@
 // walks both one level at a time with the pairing of the action run and reports
 // every item that differs, with what differs, to its sink.
 
+#include <string>
+#include <vector>
+
 #include "engine/CBaseActionThread.h"
 
 class CCompareSink;
@@ -25,6 +28,8 @@ public:
 private:
     void AddItem(ConstStr255Param name, UInt8 differences, Boolean isFolder);
     void ComparePair(const CompFolderStruct& first, const CompFolderStruct& second);
+    // An item without a namesake on the other side.
+    void ReportAlone(const CompFolderStruct& item);
     // Owner, group, access rights or set-uid bit differ.
     Boolean OwnersDiffer(const CompFolderStruct& first, const CompFolderStruct& second);
     // Reports the folder and goes into it; a folder at the deepest level is reported
@@ -33,5 +38,11 @@ private:
                              const CompFolderStruct* second);
     Boolean VolumesMounted() const;
 
+    // Whether an entry of that name could not be read on either side at this level:
+    // its namesake on the other side has then no partner to be compared with.
+    Boolean NotListedHere(ConstStr255Param name) const;
+
     CCompareSink* mSink;
+    // Per level, the names of the entries that could not be read.
+    std::vector<std::vector<std::string>> mNotListed;
 };

@@ -51,7 +51,7 @@ public:
     // Null until the row is inserted into a table.
     LOutlineTable* GetOutlineTable() const { return mTable; }
     // Null for a row of the first level.
-    LOutlineItem* GetSuperItem() const { return mSuperItem; }
+    LOutlineItem* GetSuperItem() const { return mSuperItem != nullptr && mSuperItem->mSuperItem != nullptr ? mSuperItem : nullptr; }
     const std::vector<std::unique_ptr<LOutlineItem>>& GetSubItems() const { return mSubItems; }
     // 0 for a row of the first level.
     UInt32 GetIndentDepth() const;

@@ -1,6 +1,7 @@
 #pragma once
 // What the application gets from its list windows: their classes, registered by
-// class ID, and the report window as the application's report viewer.
+// class ID, the report window as the application's report viewer, and the comparison
+// window as its opener of comparisons.
 
 class UListWindows {
 public:

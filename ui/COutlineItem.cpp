@@ -124,6 +124,12 @@ void COutlineItem::DrawText(const STableCell&, const Rect&, SOutlineDrawContents
     RGBForeColor(&savedColor);
 }
 
+void COutlineItem::DrawRowAdornments(const Rect& rowFrame)
+{
+    const Rect band = {SInt16(rowFrame.top + 1), SInt16(rowFrame.left + 1), rowFrame.bottom, SInt16(rowFrame.right - 1)};
+    UDrawingWindows::DrawColoredRect(UDrawing::kColorLightGrey3, 50, &band, 0);
+}
+
 void COutlineItem::RefreshSelection(const STableCell& cell)
 {
     SOutlineDrawContentsExtra record;

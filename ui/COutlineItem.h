@@ -1,7 +1,7 @@
 #pragma once
-// A row of the application's list windows: it draws its cells itself (icon, text,
-// then DrawExtra), shows its selection on the text and the icon, and tells clicks on
-// the icon or the text from clicks on empty space.
+// A row of the application's list windows: it lies on a light grey band, draws its
+// cells itself (icon, text, then DrawExtra), shows its selection on the text and the
+// icon, and tells clicks on the icon or the text from clicks on empty space.
 //
 // Subclasses fill the record in GetDrawContentsExtraSelf. A row shows its icon as an
 // icon reference or as a colour icon ('cicn' resource), tested in that order, and only
@@ -30,6 +30,8 @@ public:
     void DrawCell(const STableCell& cell, const Rect& cellFrame) override;
     void ClickCell(const STableCell& cell, const SMouseDownEvent& mouseDown) override;
     void RefreshSelection(const STableCell& cell) override;
+    // The grey band: the row's frame less a pixel at the left, top and right.
+    void DrawRowAdornments(const Rect& rowFrame) override;
 
     // Reset, then the subclass's contents, then the layout.
     virtual void GetDrawContentsExtra(const STableCell& cell, SOutlineDrawContentsExtra& ioRecord);

@@ -2,6 +2,7 @@
 
 COutlineTable::COutlineTable(QWidget* container) : LOutlineTable(container)
 {
+    SetIndentStep(kIndentStep);
     BecomeLatentKeyboardTarget();
 }
 

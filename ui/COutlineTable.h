@@ -1,6 +1,6 @@
 #pragma once
-// The table of the application's list windows: it takes the keyboard whenever its
-// window is active, and broadcasts its selection message, with the table as
+// The table of the application's list windows: each level lies kIndentStep pixels
+// right of the one above, and it takes the keyboard whenever its window is active, and broadcasts its selection message, with the table as
 // parameter, whenever the selection changes. The double-click message is kept for
 // the list windows, which send it from their rows; the table never does.
 
@@ -9,6 +9,8 @@
 
 class COutlineTable : public LOutlineTable, public LBroadcaster {
 public:
+    enum : UInt16 { kIndentStep = 12 };
+
     explicit COutlineTable(QWidget* container);
 
     // 0: no message.

@@ -18,11 +18,16 @@
 #include "app/CApp.h"
 #include "app/CMainWindow.h"
 #include "engine/CActionThread.h"
+#include "engine/CCompareList.h"
 #include "filesystem/UFile.h"
 #include "framework/LMultiPanelView.h"
 #include "framework/LPopupButton.h"
 #include "framework/LStdButton.h"
 #include "framework/UDesktop.h"
+#include "lists/CCompareFileItem.h"
+#include "lists/CCompareWindow.h"
+#include "lists/CListCompare.h"
+#include "lists/UListWindows.h"
 #include "platform/DateTimeUtils.h"
 #include "platform/LThread.h"
 #include "platform/MacRoman.h"
@@ -91,15 +96,7 @@ protected:
     }
 
     // One idle call of the window, 15 ticks after the last, with the threads' turn before.
-    void Idle()
-    {
-        mTicks += 15;
-        SetTickCountForTesting(mTicks);
-        LThread::Yield();
-        EventRecord event{};
-        event.when = mTicks;
-        mWindow->SpendTime(event);
-    }
+    void Idle() { IdleAfter15Ticks(*mWindow, mTicks); }
 
     LPopupButton* Menu(PaneIDT id) { return dynamic_cast<LPopupButton*>(mWindow->FindPaneByID(id)); }
 
@@ -299,7 +296,7 @@ TEST_F(CMainWindowTest, CommandsEnabledWhileIdleAndWindowsNotBuiltAreDisabled)
     mWindow->FindCommandStatus(cmd_Quit, quit);
     EXPECT_TRUE(quit);
     EXPECT_TRUE(mWindow->AttemptQuitSelf(0));
-    // Comparing opens a window this version does not have: nothing happens.
+    // The compare action of the tools panel: the tools panel shows it.
     mWindow->ObeyCommand(Command("ComX"), nullptr);
     Idle();
     EXPECT_TRUE(mWindow->ObeyCommand(Command("MToo"), nullptr));
@@ -400,6 +397,47 @@ TEST_F(CMainWindowVolumesTest, InvalidItemsAreDisabledAndAnInvalidFirstChoiceMov
     ASSERT_NE(lockedItem, 0);
     EXPECT_FALSE(destinations->IsItemEnabled(lockedItem)) << "a locked volume is no destination";
     EXPECT_TRUE(Menu(CMainWindow::kCloneSourceMenu)->IsItemEnabled(lockedItem)) << "but a source";
+}
+
+TEST_F(CMainWindowVolumesTest, CompareOpensTheComparisonOfTheChosenVolumes)
+{
+    testsupport::LoopVolume first("VarnoCmpA");
+    testsupport::LoopVolume second("VarnoCmpB");
+    std::ofstream(first / "only here.txt") << "first";
+    UListWindows::RegisterClasses();
+    ShowClonePanel();
+    ChooseVolumes(first, second);
+    Boolean enabled = false;
+    mWindow->FindCommandStatus(Command("Comp"), enabled);
+    EXPECT_TRUE(enabled);
+    const auto compareWindows = [] {
+        std::vector<CCompareWindow*> windows;
+        for (LWindow* window : UDesktop::GetWindowList()) {
+            if (auto* compare = dynamic_cast<CCompareWindow*>(window))
+                windows.push_back(compare);
+        }
+        return windows;
+    };
+    ASSERT_TRUE(mWindow->ObeyCommand(Command("Comp"), nullptr));
+    ASSERT_EQ(compareWindows().size(), 1u);
+    CCompareWindow* compare = compareWindows()[0];
+    for (int pass = 0; pass < 10000 && compare->IsComparing(); ++pass)
+        IdleAfter15Ticks(*compare, mTicks);
+    const auto& rows = compare->GetList()->GetFirstLevelItems();
+    ASSERT_EQ(rows.size(), 1u);
+    const CompareStruct entry =
+        compare->GetList()->GetList().GetItem(static_cast<CCompareFileItem*>(rows[0].get())->GetIndex());
+    EXPECT_EQ(Text(entry.name), "only here.txt");
+    EXPECT_EQ(entry.differences, kOnlyOnFirst);
+    delete compare;
+
+    // The tools panel's compare action opens it too.
+    mWindow->ObeyCommand(Command("ComX"), nullptr);
+    Idle();
+    ASSERT_TRUE(mWindow->ObeyCommand(Command("MToo"), nullptr));
+    ASSERT_EQ(compareWindows().size(), 1u);
+    delete compareWindows()[0];
+    LThread::Yield();
 }
 
 TEST_F(CMainWindowVolumesTest, TheChoiceMovesBackWhenItsItemBecomesInvalid)

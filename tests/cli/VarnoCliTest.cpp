@@ -590,6 +590,29 @@ TEST(VarnoCliTest, CompareShowsTheAskedDifferencesAsAnOutline)
     EXPECT_EQ(shown.substr(shown.find('\n') + 1), "0 differences\n");
 }
 
+TEST(VarnoCliTest, CompareShowsWhatItCannotReadAndGoesOn)
+{
+    if (!testsupport::RunningAsRoot())
+        GTEST_SKIP() << "the comparison runs as another user";
+    TempFolder folder;
+    const fs::path first = folder / "first";
+    const fs::path second = folder / "second";
+    // Its names can be listed, its entries not looked at: no search right.
+    Write(first / "closed/inside", "x");
+    Write(second / "closed/inside", "x");
+    fs::permissions(first / "closed", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    Write(first / "after", "1");
+    const ProcessResult result =
+        testsupport::RunProcess(testsupport::AsNobody({CliPath(), "compare", first.string(), second.string()}));
+    EXPECT_EQ(result.exitStatus, kFinished) << Output(result);
+    const std::string shown = FromLegend(result.output);
+    // The folder shows for what it holds, and its own mode (not asked for) differs.
+    EXPECT_EQ(shown.substr(shown.find('\n') + 1), "  < after\n"
+                                                  "  o closed/\n"
+                                                  " ?    inside\n"
+                                                  "2 differences\n");
+}
+
 TEST(VarnoCliTest, CompareNamesEachTwinByItsOwnName)
 {
     LoopVolume volume(UniqueLabel());

@@ -144,6 +144,7 @@ TEST_F(OutlineTableTest, RowsBeneathARowExistOnlyWhileItIsExpanded)
     EXPECT_EQ(grandchild->mPath, "1/2");
     EXPECT_EQ(grandchild->GetIndentDepth(), 1u);
     EXPECT_EQ(grandchild->GetSuperItem(), first);
+    EXPECT_EQ(first->GetSuperItem(), nullptr);
     first->Expand();
     EXPECT_EQ(mExpansions, 1) << "an expanded row is not built again";
 

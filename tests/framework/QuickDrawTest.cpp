@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QMouseEvent>
 
 #include <functional>
@@ -110,6 +112,47 @@ TEST(QuickDraw, DrawStringMovesThePenByTheStringsWidth)
     FontInfo info;
     GetFontInfo(&info);
     EXPECT_GT(info.ascent, 0);
+}
+
+TEST(QuickDraw, OutlineFaceDrawsTheGlyphsHollow)
+{
+    const unsigned char text[] = "\x04" "MWMW";
+    const auto inked = [&text](SInt16 face) {
+        QImage image = WhiteImage(120, 40);
+        {
+            StPaintPort port(&image);
+            TextSize(28);
+            TextFace(face);
+            MoveTo(4, 32);
+            DrawString(text);
+        }
+        return MarkedPixels(image).size();
+    };
+    const std::size_t plain = inked(bold);
+    const std::size_t hollow = inked(bold | outline);
+    EXPECT_GT(hollow, 0u);
+    EXPECT_LT(hollow, plain) << "outlined glyphs are filled";
+}
+
+TEST(QuickDraw, TextBoxWrapsItsTextWithinTheBox)
+{
+    QImage image = WhiteImage(200, 120);
+    const char text[] = "several words that need more than one line";
+    const Rect box = {10, 10, 110, 90};
+    {
+        StPaintPort port(&image);
+        TETextBox(text, SInt32(sizeof text - 1), &box, teFlushLeft);
+    }
+    const std::vector<std::pair<int, int>> marked = MarkedPixels(image);
+    ASSERT_FALSE(marked.empty());
+    int lowest = 0;
+    for (const auto& [x, y] : marked) {
+        EXPECT_TRUE(x >= box.left && x < box.right && y >= box.top && y < box.bottom) << x << ", " << y;
+        lowest = std::max(lowest, y);
+    }
+    FontInfo info;
+    GetFontInfo(&info);
+    EXPECT_GT(lowest, box.top + info.ascent + info.descent) << "the text was not wrapped";
 }
 
 TEST(QuickDraw, OffscreenWorldReadsBackInItsOwnCoordinates)

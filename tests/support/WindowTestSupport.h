@@ -16,8 +16,11 @@
 #include <vector>
 
 #include "framework/LPane.h"
+#include "framework/LPeriodical.h"
 #include "framework/UReanimator.h"
+#include "platform/DateTimeUtils.h"
 #include "platform/LListener.h"
+#include "platform/LThread.h"
 #include "tests/support/QtTestEnvironment.h"
 #include "tests/support/TestSupport.h"
 
@@ -77,6 +80,18 @@ inline QImage PaneInGrab(const QImage& grabbed, const LPane& pane)
     const qreal ratio = grabbed.devicePixelRatio();
     return grabbed.copy(QRect(QPoint(frame.left, frame.top) * ratio,
                               QSize(frame.right - frame.left, frame.bottom - frame.top) * ratio));
+}
+
+// One idle call of `periodical` (a window), 15 ticks after the last one at `ticks`,
+// with the cooperative threads' turn before it.
+inline void IdleAfter15Ticks(LPeriodical& periodical, UInt32& ticks)
+{
+    ticks += 15;
+    SetTickCountForTesting(ticks);
+    LThread::Yield();
+    EventRecord event{};
+    event.when = ticks;
+    periodical.SpendTime(event);
 }
 
 // The dialog of that class that is up, or null.

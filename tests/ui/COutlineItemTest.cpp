@@ -164,15 +164,15 @@ TEST_F(OutlineItemTest, AnIconShowsOnlyWithItsFlagAndWhereItFits)
     EXPECT_NE(rowImage(colour), rowImage(plain));
 
     const Rect colourIcon = ContentsOf(colour, 1).prIconRect;
-    EXPECT_GT(Colours(Part(grabbed, colourIcon)).size(), 1u) << "the colour icon is missing";
-    EXPECT_GT(Colours(Part(grabbed, ContentsOf(reference, 1).prIconRect)).size(), 1u)
+    EXPECT_GT(Colours(Part(grabbed, colourIcon)).size(), 2u) << "the colour icon is missing";
+    EXPECT_GT(Colours(Part(grabbed, ContentsOf(reference, 1).prIconRect)).size(), 2u)
         << "the icon reference is missing";
     EXPECT_LT(colourIcon.right, ContentsOf(colour, 1).prTextRect.right);
     EXPECT_LE(colourIcon.right, ContentsOf(colour, 1).prTextRect.left) << "the icon lies left of the text";
 
-    EXPECT_EQ(Colours(Part(grabbed, mTable->GetCellFrame(colour, 2))).size(), 1u)
+    EXPECT_EQ(Part(grabbed, mTable->GetCellFrame(colour, 2)), Part(grabbed, mTable->GetCellFrame(plain, 2)))
         << "an icon reaching the cell's right edge was drawn";
-    EXPECT_GT(Colours(Part(grabbed, mTable->GetCellFrame(colour, 3))).size(), 1u)
+    EXPECT_GT(Colours(Part(grabbed, ContentsOf(colour, 3).prIconRect)).size(), 2u)
         << "an icon that fits a column of 18 was not drawn";
 }
 
