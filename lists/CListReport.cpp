@@ -4,7 +4,7 @@
 
 #include "engine/UReportFile.h"
 #include "lists/CReportFileItem.h"
-#include "lists/UFlatOutline.h"
+#include "lists/UListEntries.h"
 #include "platform/Resources.h"
 #include "toolkit/CListStructs.h"
 
@@ -13,8 +13,8 @@ CListReport::CListReport(QWidget* container) : COutlineTable(container), mEntrie
     SetColumnCount(2);
     SetColWidth(340, 1, 1);
     SetColWidth(185, 2, 2);
-    SetRowHeight(UFlatOutline::kRowHeight);
-    SetIndentStep(UFlatOutline::kIndentStep);
+    SetRowHeight(UListEntries::kRowHeight);
+    SetIndentStep(UListEntries::kIndentStep);
 }
 
 CListReport::~CListReport() = default;
@@ -36,9 +36,9 @@ void CListReport::ExpandFolder(CReportFileItem* parent, long index)
         batch.emplace(*this, nullptr);
     }
     LOutlineItem* after = nullptr;
-    for (long entry : UFlatOutline::GetSubEntries(*mEntries, index)) {
+    for (long entry : UListEntries::GetSubEntries(*mEntries, index)) {
         std::unique_ptr<LOutlineItem> row;
-        if (UFlatOutline::IsFolder(*mEntries, entry))
+        if (UListEntries::IsFolder(*mEntries, entry))
             row = std::make_unique<CReportDirectoryItem>(entry);
         else
             row = std::make_unique<CReportFileItem>(entry);
@@ -48,7 +48,7 @@ void CListReport::ExpandFolder(CReportFileItem* parent, long index)
 
 Boolean CListReport::GetItemSpec(long index, FSSpec* outSpec) const
 {
-    return UFlatOutline::FindItem(*mEntries, index, mVolume, outSpec);
+    return UListEntries::FindItem(*mEntries, index, mVolume, outSpec);
 }
 
 void CListReport::GetInfo(const STableCell& cell, long index, SOutlineDrawContentsExtra& ioRecord) const
@@ -56,11 +56,11 @@ void CListReport::GetInfo(const STableCell& cell, long index, SOutlineDrawConten
     SOutlineDrawContents& contents = ioRecord.contents;
     if (cell.col == 1) {
         contents.outShowSelection = true;
-        UFlatOutline::GetName(*mEntries, index, contents.outTextString);
+        UListEntries::GetName(*mEntries, index, contents.outTextString);
         FSSpec item;
         if (GetItemSpec(index, &item))
-            UFlatOutline::GetItemLook(item, ioRecord);
-    } else if (const UInt8 kind = UFlatOutline::GetKind(*mEntries, index); kind != 0) {
+            UListEntries::GetItemLook(item, ioRecord);
+    } else if (const UInt8 kind = UListEntries::GetKind(*mEntries, index); kind != 0) {
         GetIndString(contents.outTextString, kErrorStrings, kind);
     }
 }

@@ -2,7 +2,7 @@
 
 #include "filesystem/UFile.h"
 #include "lists/CListReport.h"
-#include "lists/UFlatOutline.h"
+#include "lists/UListEntries.h"
 
 CListReport* CReportFileItem::GetList() const
 {
@@ -16,7 +16,7 @@ void CReportFileItem::GetDrawContentsExtraSelf(const STableCell& cell, SOutlineD
 
 void CReportFileItem::DrawRowAdornments(const Rect& rowFrame)
 {
-    UFlatOutline::DrawRowBand(rowFrame);
+    UListEntries::DrawRowBand(rowFrame);
 }
 
 void CReportFileItem::DoubleClick(const STableCell&, const SMouseDownEvent&, const SOutlineDrawContents&, Boolean)

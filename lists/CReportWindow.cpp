@@ -4,7 +4,7 @@
 #include "app/CMainWindow.h"
 #include "framework/UException.h"
 #include "lists/CListReport.h"
-#include "lists/UFlatOutline.h"
+#include "lists/UListEntries.h"
 #include "toolkit/CListStructs.h"
 #include "toolkit/CStr255.h"
 
@@ -59,7 +59,7 @@ void CReportWindow::SetReportData(const ReportHeaderStruct& header, CListStructs
 
     // Folders after the last failure hold nothing that failed.
     long last = entries.GetCount();
-    while (last > 0 && UFlatOutline::GetKind(entries, last) == 0)
+    while (last > 0 && UListEntries::GetKind(entries, last) == 0)
         --last;
     entries.RemoveItems(last + 1, entries.GetCount() - last);
     mList->SetEntries(header.vRefNum, entries);

@@ -4,7 +4,7 @@
 #include "filesystem/UFile.h"
 #include "framework/QuickDraw.h"
 #include "lists/CListVolumes.h"
-#include "lists/UFlatOutline.h"
+#include "lists/UListEntries.h"
 #include "toolkit/CStr255.h"
 #include "toolkit/UDiv.h"
 #include "toolkit/UDrawing.h"
@@ -85,7 +85,7 @@ void CVolumesFileItem::GetDrawContentsExtraSelf(const STableCell& cell, SOutline
 
 void CVolumesFileItem::DrawRowAdornments(const Rect& rowFrame)
 {
-    UFlatOutline::DrawRowBand(rowFrame);
+    UListEntries::DrawRowBand(rowFrame);
 }
 
 void CVolumesFileItem::DrawExtra(const STableCell& cell, const Rect& cellFrame, SOutlineDrawContentsExtra&)

@@ -11,7 +11,7 @@
 class CListStructs;
 struct SOutlineDrawContentsExtra;
 
-class UFlatOutline {
+class UListEntries {
 public:
     static UInt8 GetLevel(CListStructs& list, long index);
     static Boolean IsFolder(CListStructs& list, long index);

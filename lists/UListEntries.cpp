@@ -1,4 +1,4 @@
-#include "lists/UFlatOutline.h"
+#include "lists/UListEntries.h"
 
 #include <algorithm>
 #include <cstring>
@@ -24,22 +24,22 @@ UInt8 ByteAt(CListStructs& list, long index, long offset)
 
 } // namespace
 
-UInt8 UFlatOutline::GetLevel(CListStructs& list, long index)
+UInt8 UListEntries::GetLevel(CListStructs& list, long index)
 {
     return ByteAt(list, index, kLevelOffset);
 }
 
-Boolean UFlatOutline::IsFolder(CListStructs& list, long index)
+Boolean UListEntries::IsFolder(CListStructs& list, long index)
 {
     return ByteAt(list, index, kFolderOffset) != 0;
 }
 
-UInt8 UFlatOutline::GetKind(CListStructs& list, long index)
+UInt8 UListEntries::GetKind(CListStructs& list, long index)
 {
     return ByteAt(list, index, kKindOffset);
 }
 
-void UFlatOutline::GetName(CListStructs& list, long index, Str255 outName)
+void UListEntries::GetName(CListStructs& list, long index, Str255 outName)
 {
     const Ptr record = list.GetNthStructPtr(index);
     // A record cut short keeps only the name bytes it holds.
@@ -49,7 +49,7 @@ void UFlatOutline::GetName(CListStructs& list, long index, Str255 outName)
     std::memcpy(outName + 1, record + kNameOffset + 1, length);
 }
 
-std::vector<long> UFlatOutline::GetSubEntries(CListStructs& list, long index)
+std::vector<long> UListEntries::GetSubEntries(CListStructs& list, long index)
 {
     const long wanted = index == 0 ? 0 : GetLevel(list, index) + 1;
     std::vector<long> entries;
@@ -63,7 +63,7 @@ std::vector<long> UFlatOutline::GetSubEntries(CListStructs& list, long index)
     return entries;
 }
 
-Boolean UFlatOutline::FindItem(CListStructs& list, long index, short volume, FSSpec* outSpec)
+Boolean UListEntries::FindItem(CListStructs& list, long index, short volume, FSSpec* outSpec)
 {
     *outSpec = {};
     std::vector<long> ancestors;
@@ -88,7 +88,7 @@ Boolean UFlatOutline::FindItem(CListStructs& list, long index, short volume, FSS
     return true;
 }
 
-void UFlatOutline::GetItemLook(const FSSpec& item, SOutlineDrawContentsExtra& ioRecord)
+void UListEntries::GetItemLook(const FSSpec& item, SOutlineDrawContentsExtra& ioRecord)
 {
     SOutlineDrawContents& contents = ioRecord.contents;
     Str255 longName;
@@ -115,7 +115,7 @@ void UFlatOutline::GetItemLook(const FSSpec& item, SOutlineDrawContentsExtra& io
         contents.outTextStyle = SInt16(contents.outTextStyle | outline);
 }
 
-void UFlatOutline::DrawRowBand(const Rect& rowFrame)
+void UListEntries::DrawRowBand(const Rect& rowFrame)
 {
     const Rect band = {SInt16(rowFrame.top + 1), SInt16(rowFrame.left + 1), rowFrame.bottom, SInt16(rowFrame.right - 1)};
     RGBColor saved;
