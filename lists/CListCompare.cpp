@@ -61,7 +61,7 @@ void CListCompare::ExpandFolder(CCompareFileItem* parent, long index)
         AddFirstLevelRows();
         return;
     }
-    UListEntries::InsertRows(*this, parent, LevelAt(index) + 1, index + 1, mList.GetCount(),
+    UFlatOutline::InsertRows(*this, parent, LevelAt(index) + 1, index + 1, mList.GetCount(),
                              [this](long entry) { return LevelAt(entry); },
                              [this](long entry) { return MakeShownRow(entry); });
 }
@@ -70,7 +70,7 @@ void CListCompare::AddFirstLevelRows()
 {
     StInsertBatch batch(*this, nullptr);
     const long first = std::min(mPendingTopEntry, mList.GetCount() + 1);
-    UListEntries::InsertRows(*this, nullptr, 0, first, mList.GetCount(), [this](long entry) { return LevelAt(entry); },
+    UFlatOutline::InsertRows(*this, nullptr, 0, first, mList.GetCount(), [this](long entry) { return LevelAt(entry); },
                              [this](long entry) {
                                  std::unique_ptr<LOutlineItem> row = MakeShownRow(entry);
                                  const Boolean folder = mList.GetItem(entry).isFolder;
@@ -95,14 +95,14 @@ int CListCompare::LevelAt(long index) const
 
 void CListCompare::GetItemSpec(long index, FSSpec* first, FSSpec* second) const
 {
-    const std::vector<long> path = UListEntries::GetPath(index, [this](long entry) { return LevelAt(entry); });
+    const std::vector<long> path = UFlatOutline::GetPath(index, [this](long entry) { return LevelAt(entry); });
     FindItem(path, mFirstVolume, first);
     FindItem(path, mSecondVolume, second);
 }
 
 void CListCompare::FindItem(const std::vector<long>& path, SInt16 volume, FSSpec* item) const
 {
-    UListEntries::FindItem(volume, path, [this](long entry, Str255 name) {
+    UFlatOutline::FindItem(volume, path, [this](long entry, Str255 name) {
         CStr255::CopyPString(mList.GetItem(entry).name, name);
     }, item);
 }
