@@ -31,6 +31,7 @@ OSErr ForkTable::Open(const CatalogItem& item, bool resource, SInt8 permission, 
         return notAFileErr;
     Fork fork;
     fork.path = item.path;
+    fork.device = item.info.st_dev;
     fork.resource = resource;
     const bool regular = S_ISREG(item.info.st_mode);
     fork.writable = regular && permission != fsRdPerm;
@@ -242,6 +243,9 @@ OSErr ForkTable::CopyRange(SInt16 fromRefNum, SInt16 toRefNum, SInt64 offset, UI
         return paramErr;
     if (!to->writable)
         return wrPermErr;
+    const std::pair devices{from->device, to->device};
+    if (mNoKernelCopy.contains(devices))
+        return paramErr;
     const off_t end = offset + count;
     for (off_t position = offset; position < end;) {
         off_t data = lseek(from->fd, position, SEEK_DATA);
@@ -257,7 +261,11 @@ OSErr ForkTable::CopyRange(SInt16 fromRefNum, SInt16 toRefNum, SInt64 offset, UI
             const ssize_t copied = copy_file_range(from->fd, &in, to->fd, &out, std::size_t(hole - in), 0);
             if (copied < 0 && errno == EINTR)
                 continue;
-            if (copied < 0 && (errno == EXDEV || errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL))
+            if (copied < 0 && (errno == EXDEV || errno == EOPNOTSUPP || errno == ENOSYS)) {
+                mNoKernelCopy.insert(devices);
+                return paramErr;
+            }
+            if (copied < 0 && errno == EINVAL)
                 return paramErr;
             if (copied < 0)
                 return OSErrFromErrno(errno);

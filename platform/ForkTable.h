@@ -5,8 +5,12 @@
 // extended attribute user.com.apple.ResourceFork, held in memory and written back
 // on every change, so a write beyond what the file system holds fails at once.
 
+#include <sys/types.h>
+
 #include <map>
+#include <set>
 #include <string>
+#include <utility>
 
 #include "platform/Catalog.h"
 
@@ -27,6 +31,7 @@ public:
 private:
     struct Fork {
         std::string path;
+        dev_t device = 0;
         bool resource = false;
         bool writable = false;
         int fd = -1;          // an open data fork
@@ -43,4 +48,7 @@ private:
 
     std::map<SInt16, Fork> mForks;
     SInt16 mNextRefNum = 1;
+    // Pairs of file systems (source, destination) the kernel does not copy between:
+    // asked once, not once per file.
+    std::set<std::pair<dev_t, dev_t>> mNoKernelCopy;
 };
