@@ -11,6 +11,7 @@
 #include "engine/URootFolders.h"
 #include "filesystem/CFileObject.h"
 #include "filesystem/UFile.h"
+#include "platform/Catalog.h"
 #include "platform/DateTimeUtils.h"
 #include "platform/Resources.h"
 #include "toolkit/CListStr255.h"
@@ -140,6 +141,8 @@ void CActionThread::ComputeTotals(const FSSpec& source)
 
 void CActionThread::RunSelf()
 {
+    // The folders of the walk are held open while it lasts, checked once each.
+    StCatalogPass pass;
     if (mPause)
         WaitTicks(kPauseTicks);
     FSSpec source{};

@@ -33,7 +33,7 @@ bool IsElfProgram(const CatalogItem& item)
 {
     if (!S_ISREG(item.info.st_mode) || !(item.info.st_mode & 0111))
         return false;
-    const int fd = open(item.path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd = open(item.AccessPath().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
     char magic[4] = {};
@@ -68,11 +68,10 @@ template <typename Make>
 OSErr ReplaceWithNode(CatalogItem& item, Make make)
 {
     // A short name beside the item: the item's own name may already use all 255 bytes.
-    const std::string folder = item.path.substr(0, item.path.size() - item.name.size());
-    const std::string temporary = folder + ".varno-node-" + std::to_string(getpid());
+    const std::string temporary = item.SiblingAccessPath(".varno-node-" + std::to_string(getpid()));
     if (make(temporary.c_str()) != 0)
         return OSErrFromErrno(errno);
-    if (rename(temporary.c_str(), item.path.c_str()) != 0) {
+    if (rename(temporary.c_str(), item.AccessPath().c_str()) != 0) {
         const int error = errno;
         unlink(temporary.c_str());
         return OSErrFromErrno(error);
@@ -90,7 +89,7 @@ OSErr MakeSymbolicLink(CatalogItem& item)
     if (!S_ISREG(item.info.st_mode) || item.info.st_size <= 0 || item.info.st_size >= PATH_MAX)
         return paramErr;
     std::string target(std::size_t(item.info.st_size), '\0');
-    const int fd = open(item.path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = open(item.AccessPath().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return OSErrFromErrno(errno);
     const ssize_t length = read(fd, target.data(), target.size());
@@ -126,14 +125,14 @@ OSErr WriteFinderInfo(CatalogItem& item, const FinderInfoBytes& bytes)
     if (!S_ISREG(item.info.st_mode) && !S_ISDIR(item.info.st_mode))
         return noErr;
     std::optional<std::string> stored;
-    if (const OSErr err = ExtendedAttributes::Get(item.path, ExtendedAttributes::kFinderInfo, &stored))
+    if (const OSErr err = ExtendedAttributes::Get(item.AccessPath(), ExtendedAttributes::kFinderInfo, &stored))
         return err;
     // What the item implies anyway is not stored, so no attribute appears needlessly.
     const bool implied = bytes == ImpliedFinderInfo(item);
     if (implied && !stored)
         return noErr;
     const auto value = implied ? std::nullopt : std::optional<std::string>(std::string(bytes.begin(), bytes.end()));
-    const OSErr err = ExtendedAttributes::Set(item.path, ExtendedAttributes::kFinderInfo, value);
+    const OSErr err = ExtendedAttributes::Set(item.AccessPath(), ExtendedAttributes::kFinderInfo, value);
     // A volume without extended attributes (vfat) keeps no Finder information, as a
     // copy onto such a volume expects; a resource fork, which is data, is refused there.
     return err == extFSErr ? OSErr(noErr) : err;
@@ -143,7 +142,7 @@ OSErr WriteFinderInfo(CatalogItem& item, const FinderInfoBytes& bytes)
 OSErr WriteTimes(const CatalogItem& item, const timespec& access, const timespec& modification)
 {
     const timespec times[2] = {access, modification};
-    if (utimensat(AT_FDCWD, item.path.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
+    if (utimensat(AT_FDCWD, item.AccessPath().c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
         return OSErrFromErrno(errno);
     return noErr;
 }
@@ -161,7 +160,7 @@ OSErr ReadFinderInfo(const CatalogItem& item, FinderInfoBytes* bytes)
 {
     std::optional<std::string> stored;
     if (S_ISREG(item.info.st_mode) || S_ISDIR(item.info.st_mode)) {
-        if (const OSErr err = ExtendedAttributes::Get(item.path, ExtendedAttributes::kFinderInfo, &stored))
+        if (const OSErr err = ExtendedAttributes::Get(item.AccessPath(), ExtendedAttributes::kFinderInfo, &stored))
             return err;
     }
     if (stored && stored->size() == kFinderInfoSize) {
@@ -220,12 +219,12 @@ OSErr DropImpliedFinderInfo(const CatalogItem& item)
     if (!S_ISREG(item.info.st_mode) && !S_ISDIR(item.info.st_mode))
         return noErr;
     std::optional<std::string> stored;
-    if (const OSErr err = ExtendedAttributes::Get(item.path, ExtendedAttributes::kFinderInfo, &stored); err || !stored)
+    if (const OSErr err = ExtendedAttributes::Get(item.AccessPath(), ExtendedAttributes::kFinderInfo, &stored); err || !stored)
         return err;
     const FinderInfoBytes implied = ImpliedFinderInfo(item);
     if (*stored != std::string(implied.begin(), implied.end()))
         return noErr;
-    return ExtendedAttributes::Set(item.path, ExtendedAttributes::kFinderInfo, std::nullopt);
+    return ExtendedAttributes::Set(item.AccessPath(), ExtendedAttributes::kFinderInfo, std::nullopt);
 }
 
 OSErr SetLocked(const CatalogItem& item, bool locked)
@@ -234,7 +233,7 @@ OSErr SetLocked(const CatalogItem& item, bool locked)
         return permErr;
     if (!S_ISREG(item.info.st_mode) && !S_ISDIR(item.info.st_mode))
         return paramErr;
-    const int fd = open(item.path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd = open(item.AccessPath().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return OSErrFromErrno(errno);
     int flags = 0;
@@ -282,7 +281,7 @@ OSErr GetClassic(const CatalogItem& item, CInfoPBRec* pb)
     file.ioFlLgLen = hasData ? Clamped(UInt64(item.info.st_size)) : 0;
     file.ioFlPyLen = hasData ? Clamped(UInt64(item.info.st_blocks) * 512) : 0;
     file.ioFlRStBlk = 0;
-    const UInt64 resourceSize = ExtendedAttributes::SizeOf(item.path, ExtendedAttributes::kResourceFork);
+    const UInt64 resourceSize = ExtendedAttributes::SizeOf(item.AccessPath(), ExtendedAttributes::kResourceFork);
     file.ioFlRLgLen = Clamped(resourceSize);
     file.ioFlRPyLen = Clamped(resourceSize);
     file.ioFlCrDat = created;
@@ -343,14 +342,14 @@ OSErr GetFull(const CatalogItem& item, FSCatalogInfoBitmap whichInfo, FSCatalogI
     info->dataLogicalSize = hasData ? UInt64(item.info.st_size) : 0;
     info->dataPhysicalSize = hasData ? UInt64(item.info.st_blocks) * 512 : 0;
     const bool resource = !item.IsFolder() && (whichInfo & kFSCatInfoRsrcSizes);
-    info->rsrcLogicalSize = resource ? ExtendedAttributes::SizeOf(item.path, ExtendedAttributes::kResourceFork) : 0;
+    info->rsrcLogicalSize = resource ? ExtendedAttributes::SizeOf(item.AccessPath(), ExtendedAttributes::kResourceFork) : 0;
     info->rsrcPhysicalSize = info->rsrcLogicalSize;
     info->textEncodingHint = kTextEncodingMacRoman;
     info->extendedAttributes.clear();
     info->extendedAttributesRead = false;
     if (!(whichInfo & kFSCatInfoPermissions))
         return noErr;
-    const OSErr err = ExtendedAttributes::ReadOthers(item.path, &info->extendedAttributes);
+    const OSErr err = ExtendedAttributes::ReadOthers(item.AccessPath(), &info->extendedAttributes);
     info->extendedAttributesRead = err == noErr;
     return err;
 }
@@ -361,7 +360,7 @@ OSErr SetOwnerAndMode(const CatalogItem& item, uid_t owner, gid_t group, mode_t 
         return permErr;
     OSErr err = noErr;
     const bool ownerChanges = item.info.st_uid != owner || item.info.st_gid != group;
-    if (ownerChanges && !item.volume->ignoresOwnership && lchown(item.path.c_str(), owner, group) != 0) {
+    if (ownerChanges && !item.volume->ignoresOwnership && lchown(item.AccessPath().c_str(), owner, group) != 0) {
         err = LockedAware(item, OSErrFromErrno(errno));
         // Set-uid and set-gid never go to an item whose owner could not be given.
         mode &= ~mode_t(S_ISUID | S_ISGID);
@@ -369,7 +368,7 @@ OSErr SetOwnerAndMode(const CatalogItem& item, uid_t owner, gid_t group, mode_t 
     // Links have no mode of their own; a volume without owners may refuse modes.
     if (S_ISLNK(item.info.st_mode) || (!ownerChanges && (item.info.st_mode & 07777) == (mode & 07777)))
         return err;
-    if (chmod(item.path.c_str(), mode & 07777) != 0 && !(item.volume->ignoresOwnership && errno == EPERM) && !err)
+    if (chmod(item.AccessPath().c_str(), mode & 07777) != 0 && !(item.volume->ignoresOwnership && errno == EPERM) && !err)
         err = LockedAware(item, OSErrFromErrno(errno));
     return err;
 }
@@ -400,7 +399,7 @@ OSErr SetFull(CatalogItem& item, FSCatalogInfoBitmap whichInfo, const FSCatalogI
     if (whichInfo & kFSCatInfoPermissions) {
         keep(SetOwnerAndMode(item, uid_t(info.permissions[0]), gid_t(info.permissions[1]), mode_t(info.permissions[2])));
         if (info.extendedAttributesRead)
-            keep(LockedAware(item, ExtendedAttributes::WriteOthers(item.path, info.extendedAttributes)));
+            keep(LockedAware(item, ExtendedAttributes::WriteOthers(item.AccessPath(), info.extendedAttributes)));
     }
     // The times after everything that could change them.
     if (whichInfo & (kFSCatInfoContentMod | kFSCatInfoAccessDate)) {

@@ -30,7 +30,8 @@ OSErr ForkTable::Open(const CatalogItem& item, bool resource, SInt8 permission, 
     if (item.IsFolder())
         return notAFileErr;
     Fork fork;
-    fork.path = item.path;
+    fork.path = item.AccessPath();
+    fork.folder = item.parentFolder;
     fork.device = item.info.st_dev;
     fork.resource = resource;
     const bool regular = S_ISREG(item.info.st_mode);
@@ -40,22 +41,22 @@ OSErr ForkTable::Open(const CatalogItem& item, bool resource, SInt8 permission, 
     if (resource) {
         std::optional<std::string> contents;
         if (regular) {
-            if (const OSErr err = ExtendedAttributes::Get(item.path, ExtendedAttributes::kResourceFork, &contents))
+            if (const OSErr err = ExtendedAttributes::Get(fork.path, ExtendedAttributes::kResourceFork, &contents))
                 return err;
         }
         fork.contents = contents.value_or("");
     } else if (regular) {
         const int access = permission == fsRdPerm ? O_RDONLY : O_RDWR;
-        fork.fd = open(item.path.c_str(), access | O_NOFOLLOW | O_CLOEXEC);
+        fork.fd = open(fork.path.c_str(), access | O_NOFOLLOW | O_CLOEXEC);
         if (fork.fd < 0 && permission == fsCurPerm && (errno == EACCES || errno == EPERM || errno == EROFS)) {
-            fork.fd = open(item.path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+            fork.fd = open(fork.path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
             fork.writable = false;
         }
         if (fork.fd < 0)
             return OSErrFromErrno(errno);
     } else if (S_ISLNK(item.info.st_mode)) {
         char target[PATH_MAX];
-        const ssize_t length = readlink(item.path.c_str(), target, sizeof target);
+        const ssize_t length = readlink(fork.path.c_str(), target, sizeof target);
         if (length < 0)
             return OSErrFromErrno(errno);
         fork.contents.assign(target, std::size_t(length));

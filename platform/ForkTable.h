@@ -8,6 +8,7 @@
 #include <sys/types.h>
 
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -31,6 +32,7 @@ public:
 private:
     struct Fork {
         std::string path;
+        std::shared_ptr<const HeldFolder> folder; // what `path` resolves through
         dev_t device = 0;
         bool resource = false;
         bool writable = false;

@@ -154,6 +154,7 @@ OSErr PBUnmountVol(SInt16 vRefNum)
     if (volume->vRefNum == kStartupVolumeRefNum)
         return fBsyErr;
     const std::string source = volume->source;
+    Catalog::Shared().ReleaseVolume(volume->vRefNum);
     if (umount2(volume->mountPoint.c_str(), 0) != 0)
         return OSErrFromErrno(errno);
     // A loop device mounted without auto-clear stays attached: detach it. An optical
