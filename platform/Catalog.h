@@ -97,6 +97,8 @@ public:
     void EndPass();
     // Lets the held folders of a volume go, so that it can be unmounted.
     void ReleaseVolume(SInt16 vRefNum);
+    // Whether a pass holds the volume's root: it stays mounted while held.
+    bool HoldsVolume(SInt16 vRefNum) const { return mHeld.contains({vRefNum, fsRtDirID}); }
 
 private:
     Catalog() = default;
