@@ -8,6 +8,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/AttributeNames.h"
 #include "platform/Files.h"
 #include "platform/MacNames.h"
 #include "platform/PosixError.h"
@@ -443,6 +444,8 @@ void Catalog::Added(const CatalogItem& item)
 
 void Catalog::Removed(const CatalogItem& item)
 {
+    // Its inode may come back as another item within the same instant.
+    AttributeNames::Shared().Forget(item.info.st_dev, item.info.st_ino);
     const SInt16 vRefNum = item.volume->vRefNum;
     Changed({vRefNum, item.parentID}, -1, [&](FolderListing& listing) { listing.Remove(item.name); });
     if (item.IsFolder()) {

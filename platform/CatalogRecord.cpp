@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstring>
 
+#include "platform/AttributeNames.h"
 #include "platform/ExtendedAttributes.h"
 #include "platform/MacDates.h"
 #include "platform/PosixError.h"
@@ -18,6 +19,20 @@
 namespace CatalogRecord {
 
 namespace {
+
+// Whether the item may hold attribute `name`, answered from its listing.
+bool MayHold(const CatalogItem& item, const char* name)
+{
+    return AttributeNames::Shared().MayHold(item.AccessPath(), item.info, name);
+}
+
+// The attributes of `item` set to `value`; its listing is then forgotten.
+OSErr SetAttribute(const CatalogItem& item, const char* name, const std::optional<std::string>& value)
+{
+    const OSErr err = ExtendedAttributes::Set(item.AccessPath(), name, value);
+    AttributeNames::Shared().Forget(item.info.st_dev, item.info.st_ino);
+    return err;
+}
 
 constexpr OSType kSymbolicLinkType = MakeOSType("slnk");
 constexpr OSType kSymbolicLinkCreator = MakeOSType("rhap");
@@ -125,14 +140,16 @@ OSErr WriteFinderInfo(CatalogItem& item, const FinderInfoBytes& bytes)
     if (!S_ISREG(item.info.st_mode) && !S_ISDIR(item.info.st_mode))
         return noErr;
     std::optional<std::string> stored;
-    if (const OSErr err = ExtendedAttributes::Get(item.AccessPath(), ExtendedAttributes::kFinderInfo, &stored))
-        return err;
+    if (MayHold(item, ExtendedAttributes::kFinderInfo)) {
+        if (const OSErr err = ExtendedAttributes::Get(item.AccessPath(), ExtendedAttributes::kFinderInfo, &stored))
+            return err;
+    }
     // What the item implies anyway is not stored, so no attribute appears needlessly.
     const bool implied = bytes == ImpliedFinderInfo(item);
     if (implied && !stored)
         return noErr;
     const auto value = implied ? std::nullopt : std::optional<std::string>(std::string(bytes.begin(), bytes.end()));
-    const OSErr err = ExtendedAttributes::Set(item.AccessPath(), ExtendedAttributes::kFinderInfo, value);
+    const OSErr err = SetAttribute(item, ExtendedAttributes::kFinderInfo, value);
     // A volume without extended attributes (vfat) keeps no Finder information, as a
     // copy onto such a volume expects; a resource fork, which is data, is refused there.
     return err == extFSErr ? OSErr(noErr) : err;
@@ -159,7 +176,7 @@ timespec ChosenTime(const UTCDateTime& date, const timespec& exact)
 OSErr ReadFinderInfo(const CatalogItem& item, FinderInfoBytes* bytes)
 {
     std::optional<std::string> stored;
-    if (S_ISREG(item.info.st_mode) || S_ISDIR(item.info.st_mode)) {
+    if ((S_ISREG(item.info.st_mode) || S_ISDIR(item.info.st_mode)) && MayHold(item, ExtendedAttributes::kFinderInfo)) {
         if (const OSErr err = ExtendedAttributes::Get(item.AccessPath(), ExtendedAttributes::kFinderInfo, &stored))
             return err;
     }
@@ -187,6 +204,13 @@ OSErr IsLocked(const CatalogItem& item, bool* locked)
 bool AnotherFileSystem(const CatalogItem& item)
 {
     return item.info.st_dev != item.volume->device;
+}
+
+UInt64 ResourceSize(const CatalogItem& item)
+{
+    if (!MayHold(item, ExtendedAttributes::kResourceFork))
+        return 0;
+    return ExtendedAttributes::SizeOf(item.AccessPath(), ExtendedAttributes::kResourceFork);
 }
 
 SInt32 Clamped(UInt64 size)
@@ -218,13 +242,15 @@ OSErr DropImpliedFinderInfo(const CatalogItem& item)
 {
     if (!S_ISREG(item.info.st_mode) && !S_ISDIR(item.info.st_mode))
         return noErr;
+    if (!MayHold(item, ExtendedAttributes::kFinderInfo))
+        return noErr;
     std::optional<std::string> stored;
     if (const OSErr err = ExtendedAttributes::Get(item.AccessPath(), ExtendedAttributes::kFinderInfo, &stored); err || !stored)
         return err;
     const FinderInfoBytes implied = ImpliedFinderInfo(item);
     if (*stored != std::string(implied.begin(), implied.end()))
         return noErr;
-    return ExtendedAttributes::Set(item.AccessPath(), ExtendedAttributes::kFinderInfo, std::nullopt);
+    return SetAttribute(item, ExtendedAttributes::kFinderInfo, std::nullopt);
 }
 
 OSErr SetLocked(const CatalogItem& item, bool locked)
@@ -281,7 +307,7 @@ OSErr GetClassic(const CatalogItem& item, CInfoPBRec* pb)
     file.ioFlLgLen = hasData ? Clamped(UInt64(item.info.st_size)) : 0;
     file.ioFlPyLen = hasData ? Clamped(UInt64(item.info.st_blocks) * 512) : 0;
     file.ioFlRStBlk = 0;
-    const UInt64 resourceSize = ExtendedAttributes::SizeOf(item.AccessPath(), ExtendedAttributes::kResourceFork);
+    const UInt64 resourceSize = ResourceSize(item);
     file.ioFlRLgLen = Clamped(resourceSize);
     file.ioFlRPyLen = Clamped(resourceSize);
     file.ioFlCrDat = created;
@@ -342,14 +368,16 @@ OSErr GetFull(const CatalogItem& item, FSCatalogInfoBitmap whichInfo, FSCatalogI
     info->dataLogicalSize = hasData ? UInt64(item.info.st_size) : 0;
     info->dataPhysicalSize = hasData ? UInt64(item.info.st_blocks) * 512 : 0;
     const bool resource = !item.IsFolder() && (whichInfo & kFSCatInfoRsrcSizes);
-    info->rsrcLogicalSize = resource ? ExtendedAttributes::SizeOf(item.AccessPath(), ExtendedAttributes::kResourceFork) : 0;
+    info->rsrcLogicalSize = resource ? ResourceSize(item) : 0;
     info->rsrcPhysicalSize = info->rsrcLogicalSize;
     info->textEncodingHint = kTextEncodingMacRoman;
     info->extendedAttributes.clear();
     info->extendedAttributesRead = false;
     if (!(whichInfo & kFSCatInfoPermissions))
         return noErr;
-    const OSErr err = ExtendedAttributes::ReadOthers(item.AccessPath(), &info->extendedAttributes);
+    const OSErr err = AttributeNames::Shared().MayHoldOthers(item.AccessPath(), item.info)
+                          ? ExtendedAttributes::ReadOthers(item.AccessPath(), &info->extendedAttributes)
+                          : OSErr(noErr);
     info->extendedAttributesRead = err == noErr;
     return err;
 }
@@ -398,8 +426,10 @@ OSErr SetFull(CatalogItem& item, FSCatalogInfoBitmap whichInfo, const FSCatalogI
     // capabilities), ACLs after the mode they refine.
     if (whichInfo & kFSCatInfoPermissions) {
         keep(SetOwnerAndMode(item, uid_t(info.permissions[0]), gid_t(info.permissions[1]), mode_t(info.permissions[2])));
-        if (info.extendedAttributesRead)
+        if (info.extendedAttributesRead) {
             keep(LockedAware(item, ExtendedAttributes::WriteOthers(item.AccessPath(), info.extendedAttributes)));
+            AttributeNames::Shared().Forget(item.info.st_dev, item.info.st_ino);
+        }
     }
     // The times after everything that could change them.
     if (whichInfo & (kFSCatInfoContentMod | kFSCatInfoAccessDate)) {

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstring>
 
+#include "platform/AttributeNames.h"
 #include "platform/ExtendedAttributes.h"
 #include "platform/PosixError.h"
 
@@ -33,6 +34,7 @@ OSErr ForkTable::Open(const CatalogItem& item, bool resource, SInt8 permission, 
     fork.path = item.AccessPath();
     fork.folder = item.parentFolder;
     fork.device = item.info.st_dev;
+    fork.inode = item.info.st_ino;
     fork.resource = resource;
     const bool regular = S_ISREG(item.info.st_mode);
     fork.writable = regular && permission != fsRdPerm;
@@ -40,7 +42,7 @@ OSErr ForkTable::Open(const CatalogItem& item, bool resource, SInt8 permission, 
         return wrPermErr;
     if (resource) {
         std::optional<std::string> contents;
-        if (regular) {
+        if (regular && AttributeNames::Shared().MayHold(fork.path, item.info, ExtendedAttributes::kResourceFork)) {
             if (const OSErr err = ExtendedAttributes::Get(fork.path, ExtendedAttributes::kResourceFork, &contents))
                 return err;
         }
@@ -100,7 +102,9 @@ OSErr ForkTable::Place(const Fork& fork, UInt16 positionMode, SInt64 offset, SIn
 OSErr ForkTable::ReplaceContents(Fork& fork, std::string contents) const
 {
     const auto value = contents.empty() ? std::nullopt : std::optional<std::string>(contents);
-    if (const OSErr err = ExtendedAttributes::Set(fork.path, ExtendedAttributes::kResourceFork, value))
+    const OSErr err = ExtendedAttributes::Set(fork.path, ExtendedAttributes::kResourceFork, value);
+    AttributeNames::Shared().Forget(fork.device, fork.inode);
+    if (err)
         return err;
     fork.contents = std::move(contents);
     return noErr;

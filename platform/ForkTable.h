@@ -34,6 +34,7 @@ private:
         std::string path;
         std::shared_ptr<const HeldFolder> folder; // what `path` resolves through
         dev_t device = 0;
+        ino_t inode = 0;
         bool resource = false;
         bool writable = false;
         int fd = -1;          // an open data fork
