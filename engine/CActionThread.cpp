@@ -254,6 +254,8 @@ Boolean CActionThread::MakeRoomFor(CBaseFileThread* action)
         mDiskFull = true;
         return false;
     }
+    // The full volume is to be ejected: the run holds nothing open on it meanwhile.
+    Catalog::Shared().ReleaseVolume(mDestVRefNum);
     mWaitingForVolume = true;
     FSSpec destination{};
     if (!GetOriginDest(nullptr, &destination)) {
