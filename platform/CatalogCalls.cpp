@@ -609,7 +609,7 @@ OSErr FSCreateFileUnicode(const FSRef* parent, UniCharCount nameLength, const Un
 {
     CatalogItem item;
     const OSErr err = CreateUnicode(parent, nameLength, name, whichInfo, info, MakeFile, &item);
-    if (item.volume && !item.name.empty() && item.Restat()) {
+    if ((newRef || newSpec) && item.volume && !item.name.empty() && item.Restat()) {
         MakeRef(item, newRef);
         MakeSpec(item, newSpec);
     }
@@ -622,7 +622,7 @@ OSErr FSCreateDirectoryUnicode(const FSRef* parent, UniCharCount nameLength, con
 {
     CatalogItem item;
     const OSErr err = CreateUnicode(parent, nameLength, name, whichInfo, info, MakeFolder, &item);
-    if (item.volume && !item.name.empty() && item.Restat()) {
+    if ((newRef || newSpec || newDirID) && item.volume && !item.name.empty() && item.Restat()) {
         MakeRef(item, newRef);
         MakeSpec(item, newSpec);
         if (newDirID && item.IsFolder())
