@@ -311,10 +311,19 @@ OSErr Catalog::LookupIndex(SInt16 vRefNum, SInt32 dirID, std::size_t index, Cata
     CatalogItem folder;
     if (const OSErr err = Folder(vRefNum, dirID, &folder, false))
         return err;
+    // A pass reads a folder's entries in one loop, as a listing taken when the loop
+    // began: the folder is checked for changes at the first entry, not at every one.
+    // One gone since is still found missing below.
+    const ListingCache::Key key{vRefNum, dirID};
+    const bool continuing = mPasses > 0 && folder.ownFolder && mLastIndexed == key && index == mLastIndex + 1;
+    mLastIndexed = key;
+    mLastIndex = index;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        FolderListing* listing = nullptr;
-        if (const OSErr err = Listing(folder, dirID, &listing))
-            return err;
+        FolderListing* listing = continuing && attempt == 0 ? mListings.Cached(key) : nullptr;
+        if (!listing) {
+            if (const OSErr err = Listing(folder, dirID, &listing))
+                return err;
+        }
         const FolderListing::Entry* entry = listing->At(index);
         if (!entry)
             return fnfErr;

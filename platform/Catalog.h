@@ -139,4 +139,7 @@ private:
     static constexpr std::size_t kHeldCapacity = 128;
     int mPasses = 0;
     std::map<ListingCache::Key, Held> mHeld;
+    // The folder and index of the last indexed read.
+    ListingCache::Key mLastIndexed{0, 0};
+    std::size_t mLastIndex = 0;
 };

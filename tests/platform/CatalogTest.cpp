@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "platform/Catalog.h"
@@ -245,21 +246,31 @@ TEST_F(CatalogTest, IndexedLoopThatDeletesAsItGoesVisitsEveryEntryOnce)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(*this / "many"), {}), 100);
 }
 
+// A pass takes a folder's listing as it is when a loop over it begins.
 TEST_F(CatalogTest, ListingFollowsChangesMadeBehindOurBack)
 {
-    std::filesystem::create_directories(*this / "f");
-    Touch("f/b");
-    const SInt32 folder = DirID("f");
-    CInfoPBRec pb{};
-    std::string name;
-    ASSERT_EQ(IndexedInfo(mVRefNum, folder, 1, &pb, &name), noErr);
-    EXPECT_EQ(name, "b");
-    Touch("f/a");
-    ASSERT_EQ(IndexedInfo(mVRefNum, folder, 1, &pb, &name), noErr);
-    EXPECT_EQ(name, "a");
-    ASSERT_EQ(IndexedInfo(mVRefNum, folder, 2, &pb, &name), noErr);
-    EXPECT_EQ(name, "b");
-    EXPECT_EQ(IndexedInfo(mVRefNum, folder, 3, &pb, &name), fnfErr);
+    for (const bool inPass : {false, true}) {
+        const std::string f = inPass ? "in-pass" : "outside";
+        std::filesystem::create_directories(*this / f);
+        Touch(f + "/b");
+        Touch(f + "/c");
+        std::optional<StCatalogPass> pass;
+        if (inPass)
+            pass.emplace();
+        const SInt32 folder = DirID(f);
+        CInfoPBRec pb{};
+        std::string name;
+        ASSERT_EQ(IndexedInfo(mVRefNum, folder, 1, &pb, &name), noErr) << f;
+        EXPECT_EQ(name, "b") << f;
+        Touch(f + "/a");
+        ASSERT_EQ(IndexedInfo(mVRefNum, folder, 1, &pb, &name), noErr) << f;
+        EXPECT_EQ(name, "a") << f;
+        ASSERT_EQ(IndexedInfo(mVRefNum, folder, 2, &pb, &name), noErr) << f;
+        EXPECT_EQ(name, "b") << f;
+        // Gone within a loop, an entry is not reported.
+        std::filesystem::remove(*this / f / "c");
+        EXPECT_EQ(IndexedInfo(mVRefNum, folder, 3, &pb, &name), fnfErr) << f << ": " << name;
+    }
 }
 
 // A folder's count is kept between reads: it must follow changes made through the
