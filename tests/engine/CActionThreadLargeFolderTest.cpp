@@ -63,8 +63,8 @@ TEST_F(CActionThreadLargeFolderTest, SystemCallsPerCopiedFileDoNotGrowWithTheFol
     const double small = double(calls[100] - calls[0]) / 100;
     const double large = double(calls[1000] - calls[0]) / 1000;
     EXPECT_LE(large, small * 1.05 + 1) << "per file: " << small << " among 100, " << large << " among 1000";
-    // Before the catalog held the run's folders open, a file cost over 90.
-    EXPECT_LE(large, 75) << "per file among 1000";
+    // Before the catalog held the run's folders open, a file cost over 90; now 54.
+    EXPECT_LE(large, 60) << "per file among 1000";
 }
 
 TEST_F(CActionThreadLargeFolderTest, EveryEntryIsClonedAndARerunCopiesNothing)
