@@ -35,6 +35,7 @@ OSErr ForkTable::Open(const CatalogItem& item, bool resource, SInt8 permission, 
     fork.folder = item.parentFolder;
     fork.device = item.info.st_dev;
     fork.inode = item.info.st_ino;
+    fork.sparse = item.info.st_blocks * 512 < item.info.st_size;
     fork.resource = resource;
     const bool regular = S_ISREG(item.info.st_mode);
     fork.writable = regular && permission != fsRdPerm;
@@ -249,29 +250,35 @@ OSErr ForkTable::CopyRange(SInt16 fromRefNum, SInt16 toRefNum, SInt64 offset, UI
     if (!to->writable)
         return wrPermErr;
     const std::pair devices{from->device, to->device};
-    if (mNoKernelCopy.contains(devices))
-        return paramErr;
+    bool inKernel = !mNoKernelCopy.contains(devices);
     const off_t end = offset + count;
     for (off_t position = offset; position < end;) {
-        off_t data = lseek(from->fd, position, SEEK_DATA);
+        // A source without holes is one run of data: no need to ask where its holes are.
+        off_t data = from->sparse ? lseek(from->fd, position, SEEK_DATA) : position;
         if (data < 0 && errno != ENXIO)
             return OSErrFromErrno(errno);
         if (data < 0 || data >= end)
             break;
-        off_t hole = lseek(from->fd, data, SEEK_HOLE);
+        off_t hole = from->sparse ? lseek(from->fd, data, SEEK_HOLE) : end;
         hole = hole < 0 ? end : std::min(hole, end);
         loff_t in = data;
         loff_t out = data;
         while (in < hole) {
+            if (!inKernel) {
+                if (const OSErr err = CopyThroughBuffer(from->fd, to->fd, in, hole))
+                    return err;
+                break;
+            }
             const ssize_t copied = copy_file_range(from->fd, &in, to->fd, &out, std::size_t(hole - in), 0);
             if (copied < 0 && errno == EINTR)
                 continue;
-            if (copied < 0 && (errno == EXDEV || errno == EOPNOTSUPP || errno == ENOSYS)) {
+            // Between these file systems the kernel copies nothing: asked once, not per file.
+            if (copied < 0 && (errno == EXDEV || errno == EOPNOTSUPP || errno == ENOSYS))
                 mNoKernelCopy.insert(devices);
-                return paramErr;
+            if (copied < 0 && (errno == EXDEV || errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL)) {
+                inKernel = false;
+                continue;
             }
-            if (copied < 0 && errno == EINVAL)
-                return paramErr;
             if (copied < 0)
                 return OSErrFromErrno(errno);
             // The source ended early: it shrank while being copied.
@@ -282,5 +289,67 @@ OSErr ForkTable::CopyRange(SInt16 fromRefNum, SInt16 toRefNum, SInt64 offset, UI
     }
     from->position = end;
     to->position = end;
+    return noErr;
+}
+
+namespace {
+
+// Zero blocks are left out of a copy through the buffer: they stay holes, also where
+// the source wrote its zeros. The file's size is the caller's to set.
+constexpr std::size_t kZeroBlockSize = 4096;
+
+bool IsZero(const char* bytes, std::size_t count)
+{
+    return count == 0 || (bytes[0] == 0 && std::memcmp(bytes, bytes + 1, count - 1) == 0);
+}
+
+OSErr WriteAll(int fd, const char* bytes, std::size_t count, off_t offset)
+{
+    for (std::size_t done = 0; done < count;) {
+        const ssize_t written = pwrite(fd, bytes + done, count - done, offset + off_t(done));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written < 0)
+            return OSErrFromErrno(errno);
+        done += std::size_t(written);
+    }
+    return noErr;
+}
+
+OSErr WriteSkippingZeros(int fd, const char* bytes, std::size_t count, off_t offset)
+{
+    std::size_t start = 0;
+    while (start < count) {
+        while (start < count && IsZero(bytes + start, std::min(kZeroBlockSize, count - start)))
+            start += std::min(kZeroBlockSize, count - start);
+        std::size_t end = start;
+        while (end < count && !IsZero(bytes + end, std::min(kZeroBlockSize, count - end)))
+            end += std::min(kZeroBlockSize, count - end);
+        if (const OSErr err = WriteAll(fd, bytes + start, end - start, offset + off_t(start)))
+            return err;
+        start = end;
+    }
+    return noErr;
+}
+
+} // namespace
+
+OSErr ForkTable::CopyThroughBuffer(int from, int to, off_t start, off_t end)
+{
+    if (mBuffer.empty())
+        mBuffer.resize(kBufferSize);
+    for (off_t in = start; in < end;) {
+        const ssize_t read = pread(from, mBuffer.data(), std::size_t(std::min<off_t>(end - in, off_t(kBufferSize))), in);
+        if (read < 0 && errno == EINTR)
+            continue;
+        // The caller's own reads then name the failure as a read's.
+        if (read < 0)
+            return paramErr;
+        if (read == 0)
+            return eofErr;
+        if (const OSErr err = WriteSkippingZeros(to, mBuffer.data(), std::size_t(read), in))
+            return err;
+        in += read;
+    }
     return noErr;
 }
