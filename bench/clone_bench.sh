@@ -178,8 +178,9 @@ tree_part() {
     echo
 }
 
-# Part 2: system calls per copied small file and per unchanged item. The generated
-# files only, into an empty folder of the destination; the start-up is counted in.
+# Part 2: system calls per copied small file and per unchanged item: a volume of the
+# generated files only, cloned whole (a folder's clone first scans it for its totals);
+# the start-up is counted in.
 calls_part() {
     new_volume "$SRC" VarnoSrc $((EXTRA_FILES * 12 / 1024 + 256))
     generate "$SRC/generated" "$EXTRA_FILES"
@@ -192,11 +193,10 @@ calls_part() {
     echo "|---|---|---|"
     for tool in varno cp rsync; do
         new_volume "$DST" VarnoDst $((EXTRA_FILES * 12 / 1024 + 256))
-        mkdir "$DST/generated"
         case $tool in
-        varno) set -- "$VARNO_CLI" clone "$SRC/generated" "$DST/generated" --yes ;;
-        cp) set -- cp -a "$SRC/generated/." "$DST/generated/" ;;
-        rsync) set -- rsync -aHAX --delete "$SRC/generated/" "$DST/generated/" ;;
+        varno) set -- "$VARNO_CLI" clone "$SRC" "$DST" --yes ;;
+        cp) set -- cp -a "$SRC/." "$DST/" ;;
+        rsync) set -- rsync -aHAX --delete "$SRC/" "$DST/" ;;
         esac
         first=$(counted_calls "$@")
         again=-
