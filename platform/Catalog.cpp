@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
@@ -147,6 +148,10 @@ OSErr Catalog::Folder(SInt16 vRefNum, SInt32 dirID, CatalogItem* item, bool fres
 
 void Catalog::Hold(SInt32 dirID, CatalogItem* folder)
 {
+    // Items are reached through /proc/self/fd: without /proc (a chroot) nothing is held.
+    static const bool procMounted = access("/proc/self/fd", X_OK) == 0;
+    if (!procMounted)
+        return;
     const ListingCache::Key key{folder->volume->vRefNum, dirID};
     auto held = mHeld.find(key);
     if (held == mHeld.end()) {
