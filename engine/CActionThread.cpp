@@ -12,6 +12,7 @@
 #include "engine/URootFolders.h"
 #include "filesystem/CFileObject.h"
 #include "filesystem/UFile.h"
+#include "platform/Catalog.h"
 #include "platform/DateTimeUtils.h"
 #include "platform/Resources.h"
 #include "toolkit/CListStr255.h"
@@ -146,6 +147,8 @@ void CActionThread::ComputeTotals(const FSSpec& source)
 
 void CActionThread::RunSelf()
 {
+    // The folders of the walk are held open while it lasts, checked once each.
+    StCatalogPass pass;
     if (mPause)
         WaitTicks(kPauseTicks);
     FSSpec source{};
@@ -278,6 +281,8 @@ Boolean CActionThread::MakeRoomFor(CBaseFileThread* action)
         mDiskFull = true;
         return false;
     }
+    // The full volume is to be ejected: the run holds nothing open on it meanwhile.
+    Catalog::Shared().ReleaseVolume(mDestVRefNum);
     mWaitingForVolume = true;
     FSSpec destination{};
     if (!GetOriginDest(nullptr, &destination)) {

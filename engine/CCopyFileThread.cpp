@@ -17,36 +17,7 @@ constexpr UInt64 kKernelChunk = 32 * 1024 * 1024;
 constexpr long kSmallestBuffer = 512;
 // A classic catalog record holds at most this size of a fork.
 constexpr SInt32 kLargestClassicSize = 0x7FFFFFFF;
-// Without the kernel's copy, holes are kept at the file system's block size: a zero
-// block is never written.
-constexpr UInt32 kZeroBlockSize = 4096;
 constexpr FSCatalogInfoBitmap kTimesInfo = kFSCatInfoContentMod | kFSCatInfoAccessDate;
-
-Boolean IsZero(const UInt8* bytes, UInt32 count)
-{
-    return count == 0 || (bytes[0] == 0 && std::memcmp(bytes, bytes + 1, count - 1) == 0);
-}
-
-// Writes `count` bytes at `offset`, leaving out the blocks that hold only zeros, so
-// a sparse source stays sparse; the fork's size is set once the copy is complete.
-OSErr WriteSkippingZeros(SInt16 refNum, SInt64 offset, const UInt8* bytes, UInt32 count)
-{
-    UInt32 start = 0;
-    while (start < count) {
-        while (start < count && IsZero(bytes + start, std::min(kZeroBlockSize, count - start)))
-            start += std::min(kZeroBlockSize, count - start);
-        UInt32 end = start;
-        while (end < count && !IsZero(bytes + end, std::min(kZeroBlockSize, count - end)))
-            end += std::min(kZeroBlockSize, count - end);
-        if (end > start) {
-            UInt32 written = 0;
-            if (const OSErr err = FSWriteFork(refNum, fsFromStart, offset + start, end - start, bytes + start, &written))
-                return err;
-        }
-        start = end;
-    }
-    return noErr;
-}
 
 // The source's Finder information onto the copy, which keeps its own date: the
 // times are a later step.
@@ -180,9 +151,10 @@ void CCopyFileThread::CopyFork(CFileObject& source, CFileObject& temporary, Bool
         return Fail(err, kOpenWriteClass);
     const SInt16 from = resource ? source.GetResourceForkRefNum() : source.GetDataForkRefNum();
     const SInt16 to = resource ? temporary.GetResourceForkRefNum() : temporary.GetDataForkRefNum();
-    // A data fork is copied inside the kernel where the file systems allow it, which
-    // also keeps the source's holes; else through the buffer. The 64-bit fork calls
-    // serve every size, also forks of 2 GB and more.
+    // A data fork is copied by the platform (inside the kernel where the file systems
+    // allow it), which keeps the source's holes and leaves zero blocks out; else (a
+    // link's target) through the buffer. The 64-bit fork calls serve every size, also
+    // forks of 2 GB and more.
     Boolean inKernel = !resource;
     for (UInt64 done = 0; done < size;) {
         const UInt32 chunk = UInt32(std::min<UInt64>(size - done, inKernel ? kKernelChunk : UInt64(bufferSize)));
@@ -199,9 +171,7 @@ void CCopyFileThread::CopyFork(CFileObject& source, CFileObject& temporary, Bool
             if (const OSErr err = FSReadFork(from, fsFromStart | noCacheMask, SInt64(done), chunk, buffer, &read))
                 return Fail(err, kReadClass);
             UInt32 written = 0;
-            const OSErr err = resource
-                                  ? FSWriteFork(to, fsFromStart | noCacheMask, SInt64(done), read, buffer, &written)
-                                  : WriteSkippingZeros(to, SInt64(done), reinterpret_cast<const UInt8*>(buffer), read);
+            const OSErr err = FSWriteFork(to, fsFromStart | noCacheMask, SInt64(done), read, buffer, &written);
             if (err)
                 return Fail(err, kWriteClass);
         }

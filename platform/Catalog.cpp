@@ -1,11 +1,15 @@
 #include "platform/Catalog.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <utility>
 
+#include "platform/AttributeNames.h"
 #include "platform/Files.h"
 #include "platform/MacNames.h"
 #include "platform/PosixError.h"
@@ -23,7 +27,46 @@ bool NeedsListing(const std::string& macName)
            std::any_of(macName.begin(), macName.end(), [](char c) { return UInt8(c) >= 0x80; });
 }
 
+// The path that system calls take into a folder.
+std::string FolderAccessPath(const CatalogItem& folder)
+{
+    return folder.ownFolder ? folder.ownFolder->PathOf("") : folder.AccessPath();
+}
+
 } // namespace
+
+std::string CatalogItem::SiblingAccessPath(const std::string& sibling) const
+{
+    // An item without a place (one that cannot be made) gives no path that reaches anything.
+    if (path.empty())
+        return path;
+    if (parentFolder)
+        return parentFolder->PathOf(sibling);
+    return path.substr(0, path.size() - name.size()) + sibling;
+}
+
+std::string CatalogItem::ChildAccessPath(const std::string& child) const
+{
+    return ownFolder ? ownFolder->PathOf(child) : ChildPath(AccessPath(), child);
+}
+
+bool CatalogItem::Restat()
+{
+    staleStatus = false;
+    if (parentFolder)
+        return StatWithBirthAt(parentFolder->Fd(), name, &info, &birth, &immutable) == 0;
+    return StatWithBirth(path, IsRoot(), &info, &birth, &immutable) == 0;
+}
+
+StCatalogPass::StCatalogPass()
+{
+    Catalog::Shared().BeginPass();
+}
+
+StCatalogPass::~StCatalogPass()
+{
+    Catalog::Shared().EndPass();
+}
 
 std::string Catalog::RootName(const VolumeEntry& volume)
 {
@@ -54,6 +97,11 @@ DirectoryTable* Catalog::Table(const VolumeEntry& volume)
 
 OSErr Catalog::Folder(SInt16 vRefNum, SInt32 dirID, CatalogItem* item)
 {
+    return Folder(vRefNum, dirID, item, true);
+}
+
+OSErr Catalog::Folder(SInt16 vRefNum, SInt32 dirID, CatalogItem* item, bool fresh)
+{
     // The folder's own check (its device and inode) shows an unmounted volume too;
     // only then is the volume checked, for the error code.
     const VolumeEntry* volume = VolumeList::Shared().Known(vRefNum);
@@ -69,10 +117,93 @@ OSErr Catalog::Folder(SInt16 vRefNum, SInt32 dirID, CatalogItem* item)
     result.volume = volume;
     result.parentID = folder->parentID;
     result.name = folder->name;
+    // A held folder needs no check: its items are reached through it.
+    const auto held = mHeld.find({vRefNum, dirID});
+    if (held != mHeld.end()) {
+        result.parentFolder = dirID == fsRtDirID ? nullptr : HeldOf(vRefNum, folder->parentID);
+        if (dirID == fsRtDirID || result.parentFolder) {
+            result.ownFolder = held->second.folder;
+            if (const OSErr err = table->PathTo(dirID, &result.path))
+                return err;
+            if (!fresh) {
+                result.info = held->second.info;
+                result.birth = held->second.birth;
+                result.immutable = held->second.immutable;
+                result.staleStatus = true;
+            } else if (StatWithBirthAt(result.ownFolder->Fd(), "", &result.info, &result.birth, &result.immutable) != 0 ||
+                       result.info.st_nlink == 0) {
+                return dirNFErr;
+            }
+            *item = std::move(result);
+            return noErr;
+        }
+    }
     if (const OSErr err = table->PathOf(dirID, &result.path, &result.info, &result.birth, &result.immutable))
         return VolumeList::Shared().ByRefNum(vRefNum) ? err : OSErr(nsvErr);
+    if (mPasses > 0)
+        Hold(dirID, &result);
     *item = std::move(result);
     return noErr;
+}
+
+void Catalog::Hold(SInt32 dirID, CatalogItem* folder)
+{
+    // Items are reached through /proc/self/fd: without /proc (a chroot) nothing is held.
+    static const bool procMounted = access("/proc/self/fd", X_OK) == 0;
+    if (!procMounted)
+        return;
+    const ListingCache::Key key{folder->volume->vRefNum, dirID};
+    auto held = mHeld.find(key);
+    if (held == mHeld.end()) {
+        const int fd = open(folder->path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC | (folder->IsRoot() ? 0 : O_NOFOLLOW));
+        if (fd < 0)
+            return;
+        Held entry{std::make_shared<const HeldFolder>(fd), {}, {}, false};
+        // Held only when it is the folder just checked, not one put in its place since.
+        if (StatWithBirthAt(fd, "", &entry.info, &entry.birth, &entry.immutable) != 0 ||
+            entry.info.st_dev != folder->info.st_dev || entry.info.st_ino != folder->info.st_ino)
+            return;
+        if (mHeld.size() >= kHeldCapacity)
+            mHeld.clear();
+        held = mHeld.emplace(key, std::move(entry)).first;
+    }
+    folder->ownFolder = held->second.folder;
+    if (!folder->IsRoot())
+        folder->parentFolder = HeldOf(key.vRefNum, folder->parentID);
+}
+
+std::shared_ptr<const HeldFolder> Catalog::HeldOf(SInt16 vRefNum, SInt32 dirID) const
+{
+    const auto held = mHeld.find({vRefNum, dirID});
+    return held == mHeld.end() ? nullptr : held->second.folder;
+}
+
+OSErr Catalog::CurrentStatus(const CatalogItem& folder, struct stat* info)
+{
+    if (!folder.staleStatus) {
+        *info = folder.info;
+        return noErr;
+    }
+    timespec birth;
+    if (StatWithBirthAt(folder.ownFolder->Fd(), "", info, &birth) != 0)
+        return OSErrFromErrno(errno);
+    return info->st_nlink == 0 ? OSErr(dirNFErr) : OSErr(noErr);
+}
+
+void Catalog::BeginPass()
+{
+    ++mPasses;
+}
+
+void Catalog::EndPass()
+{
+    if (--mPasses == 0)
+        mHeld.clear();
+}
+
+void Catalog::ReleaseVolume(SInt16 vRefNum)
+{
+    std::erase_if(mHeld, [vRefNum](const auto& held) { return held.first.vRefNum == vRefNum; });
 }
 
 OSErr Catalog::Child(const CatalogItem& folder, SInt32 dirID, const std::string& diskName, CatalogItem* item)
@@ -81,6 +212,8 @@ OSErr Catalog::Child(const CatalogItem& folder, SInt32 dirID, const std::string&
     item->parentID = dirID;
     item->name = diskName;
     item->path.clear();
+    item->parentFolder = nullptr;
+    item->ownFolder = nullptr;
     if (diskName.empty() || diskName.find('/') != std::string::npos || diskName == "." || diskName == "..")
         return bdNamErr;
     // A mount point inside the volume is an empty folder, and nothing is made in it
@@ -88,6 +221,11 @@ OSErr Catalog::Child(const CatalogItem& folder, SInt32 dirID, const std::string&
     if (folder.info.st_dev != folder.volume->device)
         return fnfErr;
     item->path = ChildPath(folder.path, diskName);
+    // Reached through a held folder or not, an item is where its path reaches: one
+    // that the kernel refuses by path is beyond reach either way.
+    if (item->path.size() >= PATH_MAX)
+        return OSErrFromErrno(ENAMETOOLONG);
+    item->parentFolder = folder.ownFolder;
     if (!item->Restat())
         return errno == ENOTDIR ? OSErr(dirNFErr) : OSErrFromErrno(errno);
     if (!HoldsExactName(folder, dirID, diskName))
@@ -122,7 +260,7 @@ OSErr Catalog::Lookup(SInt16 vRefNum, SInt32 dirID, const std::string& macName, 
         return Folder(vRefNum, fsRtDirID, item);
     }
     CatalogItem folder;
-    if (const OSErr err = Folder(vRefNum, dirID, &folder))
+    if (const OSErr err = Folder(vRefNum, dirID, &folder, macName.empty()))
         return err;
     if (macName.empty()) {
         *item = std::move(folder);
@@ -164,7 +302,7 @@ OSErr Catalog::LookupDisk(SInt16 vRefNum, SInt32 dirID, const std::string& diskN
     CatalogItem folder;
     if (dirID == fsRtParID)
         return diskName.empty() ? Folder(vRefNum, fsRtDirID, item) : OSErr(fnfErr);
-    if (const OSErr err = Folder(vRefNum, dirID, &folder))
+    if (const OSErr err = Folder(vRefNum, dirID, &folder, diskName.empty()))
         return err;
     if (diskName.empty()) {
         *item = std::move(folder);
@@ -176,12 +314,21 @@ OSErr Catalog::LookupDisk(SInt16 vRefNum, SInt32 dirID, const std::string& diskN
 OSErr Catalog::LookupIndex(SInt16 vRefNum, SInt32 dirID, std::size_t index, CatalogItem* item)
 {
     CatalogItem folder;
-    if (const OSErr err = Folder(vRefNum, dirID, &folder))
+    if (const OSErr err = Folder(vRefNum, dirID, &folder, false))
         return err;
+    // A pass reads a folder's entries in one loop, as a listing taken when the loop
+    // began: the folder is checked for changes at the first entry, not at every one.
+    // One gone since is still found missing below.
+    const ListingCache::Key key{vRefNum, dirID};
+    const bool continuing = mPasses > 0 && folder.ownFolder && mLastIndexed == key && index == mLastIndex + 1;
+    mLastIndexed = key;
+    mLastIndex = index;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        FolderListing* listing = nullptr;
-        if (const OSErr err = Listing(folder, dirID, &listing))
-            return err;
+        FolderListing* listing = continuing && attempt == 0 ? mListings.Cached(key) : nullptr;
+        if (!listing) {
+            if (const OSErr err = Listing(folder, dirID, &listing))
+                return err;
+        }
         const FolderListing::Entry* entry = listing->At(index);
         if (!entry)
             return fnfErr;
@@ -198,13 +345,16 @@ OSErr Catalog::LookupIndex(SInt16 vRefNum, SInt32 dirID, std::size_t index, Cata
 
 OSErr Catalog::Listing(const CatalogItem& folder, SInt32 dirID, FolderListing** listing)
 {
-    return mListings.Get({folder.volume->vRefNum, dirID}, folder.path, folder.info, folder.volume->device, listing);
+    struct stat info;
+    if (const OSErr err = CurrentStatus(folder, &info))
+        return err;
+    return mListings.Get({folder.volume->vRefNum, dirID}, FolderAccessPath(folder), info, folder.volume->device, listing);
 }
 
 FolderListing::NodeIDFunction Catalog::NodeIDs(const CatalogItem& folder, SInt32 dirID)
 {
     const SInt16 vRefNum = folder.volume->vRefNum;
-    const std::string path = folder.path;
+    const std::string path = FolderAccessPath(folder);
     return [this, vRefNum, dirID, path](const FolderListing::Entry& entry) -> UInt32 {
         struct stat info;
         timespec birth;
@@ -236,7 +386,8 @@ std::string Catalog::CatalogName(const CatalogItem& item)
         return item.name;
     CatalogItem folder;
     FolderListing* listing = nullptr;
-    if (Folder(item.volume->vRefNum, item.parentID, &folder) == noErr && Listing(folder, item.parentID, &listing) == noErr) {
+    if (Folder(item.volume->vRefNum, item.parentID, &folder, false) == noErr &&
+        Listing(folder, item.parentID, &listing) == noErr) {
         if (const FolderListing::Entry* entry = listing->Find(item.name))
             return listing->Named(*entry, NodeIDs(folder, item.parentID)).catalogName;
     }
@@ -257,10 +408,13 @@ UInt32 Catalog::Valence(const CatalogItem& folder)
     if (folder.info.st_dev != folder.volume->device)
         return 0;
     const ListingCache::Key key{folder.volume->vRefNum, SInt32(NodeID(folder))};
-    const FolderListing::Stamp now = FolderListing::StampOf(folder.info);
+    struct stat info;
+    if (CurrentStatus(folder, &info) != noErr)
+        return 0;
+    const FolderListing::Stamp now = FolderListing::StampOf(info);
     if (const auto known = mValences.find(key); known != mValences.end() && known->second.stamp == now)
         return known->second.valence;
-    DIR* entries = opendir(folder.path.c_str());
+    DIR* entries = opendir(FolderAccessPath(folder).c_str());
     if (!entries)
         return 0;
     UInt32 count = 0;
@@ -304,12 +458,15 @@ void Catalog::Added(const CatalogItem& item)
 
 void Catalog::Removed(const CatalogItem& item)
 {
+    // Its inode may come back as another item within the same instant.
+    AttributeNames::Shared().Forget(item.info.st_dev, item.info.st_ino);
     const SInt16 vRefNum = item.volume->vRefNum;
     Changed({vRefNum, item.parentID}, -1, [&](FolderListing& listing) { listing.Remove(item.name); });
     if (item.IsFolder()) {
         const SInt32 dirID = SInt32(NodeID(item));
         mListings.Forget({vRefNum, dirID});
         mValences.erase({vRefNum, dirID});
+        mHeld.erase({vRefNum, dirID});
         Table(*item.volume)->Removed(dirID);
     }
 }

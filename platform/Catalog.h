@@ -14,6 +14,7 @@
 
 #include "platform/DirectoryTable.h"
 #include "platform/Files.h"
+#include "platform/HeldFolder.h"
 #include "platform/ListingCache.h"
 #include "platform/VolumeList.h"
 
@@ -27,11 +28,35 @@ struct CatalogItem {
     timespec birth{};
     bool immutable = false; // the lock, read with the status
     std::string catalogName; // when the lookup already knew it
+    // During a pass: the open folder the item was reached through, and a folder's own.
+    std::shared_ptr<const HeldFolder> parentFolder;
+    std::shared_ptr<const HeldFolder> ownFolder;
+    bool staleStatus = false; // a held folder's status from when it was opened
 
     bool IsRoot() const { return parentID == fsRtParID; }
     bool IsFolder() const { return S_ISDIR(info.st_mode); }
+    // The path that system calls take to the item: through the folder it was reached
+    // by during a pass, else its path. `path` is what the item is shown by.
+    std::string AccessPath() const { return SiblingAccessPath(name); }
+    // The same for another name in the item's folder.
+    std::string SiblingAccessPath(const std::string& sibling) const;
+    // The same for an item inside this folder.
+    std::string ChildAccessPath(const std::string& child) const;
     // Reads the item's status afresh (a root's mount point followed, nothing else).
-    bool Restat() { return StatWithBirth(path, IsRoot(), &info, &birth, &immutable) == 0; }
+    bool Restat();
+};
+
+// A pass over the catalog (a run of the engine): while one lasts, the folders looked
+// up are held open, each checked once on opening instead of at every lookup, and their
+// items are reached through them. A folder moved behind the pass's back is followed,
+// never confused with another in its place. Held folders keep their volume busy: the
+// pass ends before a volume is to be unmounted.
+class StCatalogPass {
+public:
+    StCatalogPass();
+    ~StCatalogPass();
+    StCatalogPass(const StCatalogPass&) = delete;
+    StCatalogPass& operator=(const StCatalogPass&) = delete;
 };
 
 class Catalog {
@@ -68,9 +93,22 @@ public:
     // Two items of one folder that swapped their names.
     void Exchanged(const CatalogItem& first, const CatalogItem& second);
 
+    void BeginPass();
+    void EndPass();
+    // Lets the held folders of a volume go, so that it can be unmounted.
+    void ReleaseVolume(SInt16 vRefNum);
+    // Whether a pass holds the volume's root: it stays mounted while held.
+    bool HoldsVolume(SInt16 vRefNum) const { return mHeld.contains({vRefNum, fsRtDirID}); }
+
 private:
     Catalog() = default;
     DirectoryTable* Table(const VolumeEntry& volume);
+    // The folder; its status read now only when `fresh` (a held folder's is older).
+    OSErr Folder(SInt16 vRefNum, SInt32 dirID, CatalogItem* item, bool fresh);
+    void Hold(SInt32 dirID, CatalogItem* folder);
+    std::shared_ptr<const HeldFolder> HeldOf(SInt16 vRefNum, SInt32 dirID) const;
+    // `folder`'s status as it is now.
+    OSErr CurrentStatus(const CatalogItem& folder, struct stat* info);
     OSErr Listing(const CatalogItem& folder, SInt32 dirID, FolderListing** listing);
     OSErr Child(const CatalogItem& folder, SInt32 dirID, const std::string& diskName, CatalogItem* item);
     bool HoldsExactName(const CatalogItem& folder, SInt32 dirID, const std::string& diskName);
@@ -88,4 +126,20 @@ private:
     std::map<SInt16, std::unique_ptr<DirectoryTable>> mTables;
     ListingCache mListings;
     std::map<ListingCache::Key, Count> mValences;
+
+    // A held folder and its status when it was opened.
+    struct Held {
+        std::shared_ptr<const HeldFolder> folder;
+        struct stat info;
+        timespec birth;
+        bool immutable;
+    };
+    // Far below the limit of open files; when full, the next folder starts it afresh
+    // (the items in use keep theirs open).
+    static constexpr std::size_t kHeldCapacity = 128;
+    int mPasses = 0;
+    std::map<ListingCache::Key, Held> mHeld;
+    // The folder and index of the last indexed read.
+    ListingCache::Key mLastIndexed{0, 0};
+    std::size_t mLastIndex = 0;
 };

@@ -108,7 +108,7 @@ OSErr Create(CatalogItem& item, OSErr lookup, Make make)
         return dupFNErr;
     if (lookup != fnfErr)
         return lookup;
-    if (make(item.path.c_str()) != 0)
+    if (make(item.AccessPath().c_str()) != 0)
         return OSErrFromErrno(errno);
     if (!item.Restat())
         return OSErrFromErrno(errno);
@@ -152,7 +152,8 @@ OSErr Delete(const CatalogItem& item)
 {
     if (item.IsRoot())
         return fBsyErr;
-    const int status = item.IsFolder() ? rmdir(item.path.c_str()) : unlink(item.path.c_str());
+    const std::string path = item.AccessPath();
+    const int status = item.IsFolder() ? rmdir(path.c_str()) : unlink(path.c_str());
     if (status != 0)
         return CatalogRecord::LockedAware(item, errno == EEXIST ? OSErr(fBsyErr) : OSErrFromErrno(errno));
     TheCatalog().Removed(item);
@@ -164,7 +165,7 @@ OSErr Move(const CatalogItem& item, const std::string& newPath)
 {
     if (item.IsRoot())
         return paramErr;
-    if (renameat2(AT_FDCWD, item.path.c_str(), AT_FDCWD, newPath.c_str(), RENAME_NOREPLACE) != 0)
+    if (renameat2(AT_FDCWD, item.AccessPath().c_str(), AT_FDCWD, newPath.c_str(), RENAME_NOREPLACE) != 0)
         return CatalogRecord::LockedAware(item, errno == EINVAL ? OSErr(badMovErr) : OSErrFromErrno(errno));
     return noErr;
 }
@@ -174,12 +175,11 @@ OSErr Rename(CatalogItem& item, const std::string& newName, FSRef* newRef)
     if (item.IsRoot())
         return paramErr;
     if (newName != item.name) {
-        const std::string newPath = item.path.substr(0, item.path.size() - item.name.size()) + newName;
-        if (const OSErr err = Move(item, newPath))
+        if (const OSErr err = Move(item, item.SiblingAccessPath(newName)))
             return err;
         TheCatalog().Renamed(item, newName);
+        item.path = item.path.substr(0, item.path.size() - item.name.size()) + newName;
         item.name = newName;
-        item.path = newPath;
         item.catalogName.clear();
     }
     MakeRef(item, newRef);
@@ -194,8 +194,10 @@ OSErr Replace(CatalogItem& item, CatalogItem& holder, FSRef* newRef, FSRef* repl
     if (item.IsRoot())
         return paramErr;
     const bool exchange = item.IsFolder() || holder.IsFolder();
-    const int status = exchange ? renameat2(AT_FDCWD, item.path.c_str(), AT_FDCWD, holder.path.c_str(), RENAME_EXCHANGE)
-                                : rename(item.path.c_str(), holder.path.c_str());
+    const std::string from = item.AccessPath();
+    const std::string to = holder.AccessPath();
+    const int status = exchange ? renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE)
+                                : rename(from.c_str(), to.c_str());
     if (status != 0) {
         const int error = errno;
         // A file system that cannot exchange names (a network one) says so in these ways.
@@ -230,11 +232,12 @@ OSErr MoveInto(CatalogItem& item, const CatalogItem& folder, FSRef* newRef)
     const SInt32 folderID = SInt32(TheCatalog().NodeID(folder));
     if (folderID != item.parentID) {
         const std::string originalPath = item.path;
-        if (const OSErr err = Move(item, folder.path + "/" + item.name))
+        if (const OSErr err = Move(item, folder.ChildAccessPath(item.name)))
             return err;
         TheCatalog().Moved(item, folderID);
         item.parentID = folderID;
         item.path = folder.path + "/" + item.name;
+        item.parentFolder = folder.ownFolder;
         item.catalogName.clear();
         // The item is in the trash either way; a missing record only loses where it came from.
         if (TrashFolder::IsFilesFolder(*item.volume, folder.path))
@@ -606,7 +609,7 @@ OSErr FSCreateFileUnicode(const FSRef* parent, UniCharCount nameLength, const Un
 {
     CatalogItem item;
     const OSErr err = CreateUnicode(parent, nameLength, name, whichInfo, info, MakeFile, &item);
-    if (item.volume && !item.name.empty() && item.Restat()) {
+    if ((newRef || newSpec) && item.volume && !item.name.empty() && item.Restat()) {
         MakeRef(item, newRef);
         MakeSpec(item, newSpec);
     }
@@ -619,7 +622,7 @@ OSErr FSCreateDirectoryUnicode(const FSRef* parent, UniCharCount nameLength, con
 {
     CatalogItem item;
     const OSErr err = CreateUnicode(parent, nameLength, name, whichInfo, info, MakeFolder, &item);
-    if (item.volume && !item.name.empty() && item.Restat()) {
+    if ((newRef || newSpec || newDirID) && item.volume && !item.name.empty() && item.Restat()) {
         MakeRef(item, newRef);
         MakeSpec(item, newSpec);
         if (newDirID && item.IsFolder())

@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstring>
 
+#include "platform/AttributeNames.h"
 #include "platform/ExtendedAttributes.h"
 #include "platform/MacDates.h"
 #include "platform/PosixError.h"
@@ -18,6 +19,20 @@
 namespace CatalogRecord {
 
 namespace {
+
+// Whether the item may hold attribute `name`, answered from its listing.
+bool MayHold(const CatalogItem& item, const char* name)
+{
+    return AttributeNames::Shared().MayHold(item.AccessPath(), item.info, name);
+}
+
+// The attributes of `item` set to `value`; its listing is then forgotten.
+OSErr SetAttribute(const CatalogItem& item, const char* name, const std::optional<std::string>& value)
+{
+    const OSErr err = ExtendedAttributes::Set(item.AccessPath(), name, value);
+    AttributeNames::Shared().Forget(item.info.st_dev, item.info.st_ino);
+    return err;
+}
 
 constexpr OSType kSymbolicLinkType = MakeOSType("slnk");
 constexpr OSType kSymbolicLinkCreator = MakeOSType("rhap");
@@ -33,7 +48,7 @@ bool IsElfProgram(const CatalogItem& item)
 {
     if (!S_ISREG(item.info.st_mode) || !(item.info.st_mode & 0111))
         return false;
-    const int fd = open(item.path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd = open(item.AccessPath().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
     char magic[4] = {};
@@ -68,11 +83,10 @@ template <typename Make>
 OSErr ReplaceWithNode(CatalogItem& item, Make make)
 {
     // A short name beside the item: the item's own name may already use all 255 bytes.
-    const std::string folder = item.path.substr(0, item.path.size() - item.name.size());
-    const std::string temporary = folder + ".varno-node-" + std::to_string(getpid());
+    const std::string temporary = item.SiblingAccessPath(".varno-node-" + std::to_string(getpid()));
     if (make(temporary.c_str()) != 0)
         return OSErrFromErrno(errno);
-    if (rename(temporary.c_str(), item.path.c_str()) != 0) {
+    if (rename(temporary.c_str(), item.AccessPath().c_str()) != 0) {
         const int error = errno;
         unlink(temporary.c_str());
         return OSErrFromErrno(error);
@@ -90,7 +104,7 @@ OSErr MakeSymbolicLink(CatalogItem& item)
     if (!S_ISREG(item.info.st_mode) || item.info.st_size <= 0 || item.info.st_size >= PATH_MAX)
         return paramErr;
     std::string target(std::size_t(item.info.st_size), '\0');
-    const int fd = open(item.path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = open(item.AccessPath().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return OSErrFromErrno(errno);
     const ssize_t length = read(fd, target.data(), target.size());
@@ -126,14 +140,16 @@ OSErr WriteFinderInfo(CatalogItem& item, const FinderInfoBytes& bytes)
     if (!S_ISREG(item.info.st_mode) && !S_ISDIR(item.info.st_mode))
         return noErr;
     std::optional<std::string> stored;
-    if (const OSErr err = ExtendedAttributes::Get(item.path, ExtendedAttributes::kFinderInfo, &stored))
-        return err;
+    if (MayHold(item, ExtendedAttributes::kFinderInfo)) {
+        if (const OSErr err = ExtendedAttributes::Get(item.AccessPath(), ExtendedAttributes::kFinderInfo, &stored))
+            return err;
+    }
     // What the item implies anyway is not stored, so no attribute appears needlessly.
     const bool implied = bytes == ImpliedFinderInfo(item);
     if (implied && !stored)
         return noErr;
     const auto value = implied ? std::nullopt : std::optional<std::string>(std::string(bytes.begin(), bytes.end()));
-    const OSErr err = ExtendedAttributes::Set(item.path, ExtendedAttributes::kFinderInfo, value);
+    const OSErr err = SetAttribute(item, ExtendedAttributes::kFinderInfo, value);
     // A volume without extended attributes (vfat) keeps no Finder information, as a
     // copy onto such a volume expects; a resource fork, which is data, is refused there.
     return err == extFSErr ? OSErr(noErr) : err;
@@ -143,7 +159,7 @@ OSErr WriteFinderInfo(CatalogItem& item, const FinderInfoBytes& bytes)
 OSErr WriteTimes(const CatalogItem& item, const timespec& access, const timespec& modification)
 {
     const timespec times[2] = {access, modification};
-    if (utimensat(AT_FDCWD, item.path.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
+    if (utimensat(AT_FDCWD, item.AccessPath().c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
         return OSErrFromErrno(errno);
     return noErr;
 }
@@ -160,8 +176,8 @@ timespec ChosenTime(const UTCDateTime& date, const timespec& exact)
 OSErr ReadFinderInfo(const CatalogItem& item, FinderInfoBytes* bytes)
 {
     std::optional<std::string> stored;
-    if (S_ISREG(item.info.st_mode) || S_ISDIR(item.info.st_mode)) {
-        if (const OSErr err = ExtendedAttributes::Get(item.path, ExtendedAttributes::kFinderInfo, &stored))
+    if ((S_ISREG(item.info.st_mode) || S_ISDIR(item.info.st_mode)) && MayHold(item, ExtendedAttributes::kFinderInfo)) {
+        if (const OSErr err = ExtendedAttributes::Get(item.AccessPath(), ExtendedAttributes::kFinderInfo, &stored))
             return err;
     }
     if (stored && stored->size() == kFinderInfoSize) {
@@ -188,6 +204,13 @@ OSErr IsLocked(const CatalogItem& item, bool* locked)
 bool AnotherFileSystem(const CatalogItem& item)
 {
     return item.info.st_dev != item.volume->device;
+}
+
+UInt64 ResourceSize(const CatalogItem& item)
+{
+    if (!MayHold(item, ExtendedAttributes::kResourceFork))
+        return 0;
+    return ExtendedAttributes::SizeOf(item.AccessPath(), ExtendedAttributes::kResourceFork);
 }
 
 SInt32 Clamped(UInt64 size)
@@ -219,13 +242,15 @@ OSErr DropImpliedFinderInfo(const CatalogItem& item)
 {
     if (!S_ISREG(item.info.st_mode) && !S_ISDIR(item.info.st_mode))
         return noErr;
+    if (!MayHold(item, ExtendedAttributes::kFinderInfo))
+        return noErr;
     std::optional<std::string> stored;
-    if (const OSErr err = ExtendedAttributes::Get(item.path, ExtendedAttributes::kFinderInfo, &stored); err || !stored)
+    if (const OSErr err = ExtendedAttributes::Get(item.AccessPath(), ExtendedAttributes::kFinderInfo, &stored); err || !stored)
         return err;
     const FinderInfoBytes implied = ImpliedFinderInfo(item);
     if (*stored != std::string(implied.begin(), implied.end()))
         return noErr;
-    return ExtendedAttributes::Set(item.path, ExtendedAttributes::kFinderInfo, std::nullopt);
+    return SetAttribute(item, ExtendedAttributes::kFinderInfo, std::nullopt);
 }
 
 OSErr SetLocked(const CatalogItem& item, bool locked)
@@ -234,7 +259,7 @@ OSErr SetLocked(const CatalogItem& item, bool locked)
         return permErr;
     if (!S_ISREG(item.info.st_mode) && !S_ISDIR(item.info.st_mode))
         return paramErr;
-    const int fd = open(item.path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd = open(item.AccessPath().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return OSErrFromErrno(errno);
     int flags = 0;
@@ -282,7 +307,7 @@ OSErr GetClassic(const CatalogItem& item, CInfoPBRec* pb)
     file.ioFlLgLen = hasData ? Clamped(UInt64(item.info.st_size)) : 0;
     file.ioFlPyLen = hasData ? Clamped(UInt64(item.info.st_blocks) * 512) : 0;
     file.ioFlRStBlk = 0;
-    const UInt64 resourceSize = ExtendedAttributes::SizeOf(item.path, ExtendedAttributes::kResourceFork);
+    const UInt64 resourceSize = ResourceSize(item);
     file.ioFlRLgLen = Clamped(resourceSize);
     file.ioFlRPyLen = Clamped(resourceSize);
     file.ioFlCrDat = created;
@@ -345,14 +370,16 @@ OSErr GetFull(const CatalogItem& item, FSCatalogInfoBitmap whichInfo, FSCatalogI
     info->dataLogicalSize = hasData ? UInt64(item.info.st_size) : 0;
     info->dataPhysicalSize = hasData ? UInt64(item.info.st_blocks) * 512 : 0;
     const bool resource = !item.IsFolder() && (whichInfo & kFSCatInfoRsrcSizes);
-    info->rsrcLogicalSize = resource ? ExtendedAttributes::SizeOf(item.path, ExtendedAttributes::kResourceFork) : 0;
+    info->rsrcLogicalSize = resource ? ResourceSize(item) : 0;
     info->rsrcPhysicalSize = info->rsrcLogicalSize;
     info->textEncodingHint = kTextEncodingMacRoman;
     info->extendedAttributes.clear();
     info->extendedAttributesRead = false;
     if (!(whichInfo & kFSCatInfoPermissions))
         return noErr;
-    const OSErr err = ExtendedAttributes::ReadOthers(item.path, &info->extendedAttributes);
+    const OSErr err = AttributeNames::Shared().MayHoldOthers(item.AccessPath(), item.info)
+                          ? ExtendedAttributes::ReadOthers(item.AccessPath(), &info->extendedAttributes)
+                          : OSErr(noErr);
     info->extendedAttributesRead = err == noErr;
     return err;
 }
@@ -363,7 +390,7 @@ OSErr SetOwnerAndMode(const CatalogItem& item, uid_t owner, gid_t group, mode_t 
         return permErr;
     OSErr err = noErr;
     const bool ownerChanges = item.info.st_uid != owner || item.info.st_gid != group;
-    if (ownerChanges && !item.volume->ignoresOwnership && lchown(item.path.c_str(), owner, group) != 0) {
+    if (ownerChanges && !item.volume->ignoresOwnership && lchown(item.AccessPath().c_str(), owner, group) != 0) {
         err = LockedAware(item, OSErrFromErrno(errno));
         // Set-uid and set-gid never go to an item whose owner could not be given.
         mode &= ~mode_t(S_ISUID | S_ISGID);
@@ -371,7 +398,7 @@ OSErr SetOwnerAndMode(const CatalogItem& item, uid_t owner, gid_t group, mode_t 
     // Links have no mode of their own; a volume without owners may refuse modes.
     if (S_ISLNK(item.info.st_mode) || (!ownerChanges && (item.info.st_mode & 07777) == (mode & 07777)))
         return err;
-    if (chmod(item.path.c_str(), mode & 07777) != 0 && !(item.volume->ignoresOwnership && errno == EPERM) && !err)
+    if (chmod(item.AccessPath().c_str(), mode & 07777) != 0 && !(item.volume->ignoresOwnership && errno == EPERM) && !err)
         err = LockedAware(item, OSErrFromErrno(errno));
     return err;
 }
@@ -401,8 +428,10 @@ OSErr SetFull(CatalogItem& item, FSCatalogInfoBitmap whichInfo, const FSCatalogI
     // capabilities), ACLs after the mode they refine.
     if (whichInfo & kFSCatInfoPermissions) {
         keep(SetOwnerAndMode(item, uid_t(info.permissions[0]), gid_t(info.permissions[1]), mode_t(info.permissions[2])));
-        if (info.extendedAttributesRead)
-            keep(LockedAware(item, ExtendedAttributes::WriteOthers(item.path, info.extendedAttributes)));
+        if (info.extendedAttributesRead) {
+            keep(LockedAware(item, ExtendedAttributes::WriteOthers(item.AccessPath(), info.extendedAttributes)));
+            AttributeNames::Shared().Forget(item.info.st_dev, item.info.st_ino);
+        }
     }
     // The times after everything that could change them.
     if (whichInfo & (kFSCatInfoContentMod | kFSCatInfoAccessDate)) {

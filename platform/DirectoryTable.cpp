@@ -21,10 +21,12 @@ bool SameBirth(const timespec& a, const timespec& b)
 
 } // namespace
 
-int StatWithBirth(const std::string& path, bool follow, struct stat* info, timespec* birth, bool* immutable)
+namespace {
+
+int StatxWithBirth(int folder, const char* path, int flags, struct stat* info, timespec* birth, bool* immutable)
 {
     struct statx status;
-    if (statx(AT_FDCWD, path.c_str(), follow ? 0 : AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &status) != 0)
+    if (statx(folder, path, flags, STATX_BASIC_STATS | STATX_BTIME, &status) != 0)
         return -1;
     *info = {};
     info->st_dev = makedev(status.stx_dev_major, status.stx_dev_minor);
@@ -44,6 +46,19 @@ int StatWithBirth(const std::string& path, bool follow, struct stat* info, times
     if (immutable)
         *immutable = (status.stx_attributes_mask & STATX_ATTR_IMMUTABLE) && (status.stx_attributes & STATX_ATTR_IMMUTABLE);
     return 0;
+}
+
+} // namespace
+
+int StatWithBirth(const std::string& path, bool follow, struct stat* info, timespec* birth, bool* immutable)
+{
+    return StatxWithBirth(AT_FDCWD, path.c_str(), follow ? 0 : AT_SYMLINK_NOFOLLOW, info, birth, immutable);
+}
+
+int StatWithBirthAt(int folder, const std::string& name, struct stat* info, timespec* birth, bool* immutable)
+{
+    const int flags = AT_SYMLINK_NOFOLLOW | (name.empty() ? AT_EMPTY_PATH : 0);
+    return StatxWithBirth(folder, name.c_str(), flags, info, birth, immutable);
 }
 
 DirectoryTable::DirectoryTable(std::string rootPath, const struct stat& root, const timespec& birth)
@@ -79,11 +94,8 @@ const DirectoryTable::Folder* DirectoryTable::Find(SInt32 dirID) const
     return it == mFolders.end() ? nullptr : &it->second;
 }
 
-OSErr DirectoryTable::PathOf(SInt32 dirID, std::string* path, struct stat* info, timespec* birth, bool* immutable) const
+OSErr DirectoryTable::PathTo(SInt32 dirID, std::string* path) const
 {
-    const Folder* folder = Find(dirID);
-    if (!folder)
-        return dirNFErr;
     std::vector<const std::string*> names;
     for (SInt32 id = dirID; id != fsRtDirID;) {
         const Folder* step = Find(id);
@@ -98,6 +110,16 @@ OSErr DirectoryTable::PathOf(SInt32 dirID, std::string* path, struct stat* info,
             result += '/';
         result += **it;
     }
+    *path = std::move(result);
+    return noErr;
+}
+
+OSErr DirectoryTable::PathOf(SInt32 dirID, std::string* path, struct stat* info, timespec* birth, bool* immutable) const
+{
+    const Folder* folder = Find(dirID);
+    std::string result;
+    if (!folder || PathTo(dirID, &result) != noErr)
+        return dirNFErr;
     // The root is its mount point, followed; below it nothing is followed.
     if (StatWithBirth(result, dirID == fsRtDirID, info, birth, immutable) != 0 || !S_ISDIR(info->st_mode) ||
         info->st_dev != folder->device || info->st_ino != folder->inode || !SameBirth(*birth, folder->birth))

@@ -19,6 +19,8 @@
 // whether it is immutable. With the device and inode, the birth tells a folder from a
 // later one that reuses its inode.
 int StatWithBirth(const std::string& path, bool follow, struct stat* info, timespec* birth, bool* immutable = nullptr);
+// The same for `name` in the open folder `folder`; an empty name is the folder itself.
+int StatWithBirthAt(int folder, const std::string& name, struct stat* info, timespec* birth, bool* immutable = nullptr);
 
 class DirectoryTable {
 public:
@@ -38,6 +40,9 @@ public:
     SInt32 IDFor(const struct stat& info, const timespec& birth, SInt32 parentID, const std::string& name);
     const Folder* Find(SInt32 dirID) const;
 
+    // The path of folder `dirID` as the table knows it, unchecked; dirNFErr when the ID
+    // is unknown.
+    OSErr PathTo(SInt32 dirID, std::string* path) const;
     // The path of folder `dirID`: dirNFErr when the ID is unknown or the folder at
     // that path is no longer the one the ID stands for.
     OSErr PathOf(SInt32 dirID, std::string* path, struct stat* info, timespec* birth, bool* immutable) const;

@@ -22,6 +22,8 @@ bool IsACL(const std::string& name)
     return name.starts_with("system.posix_acl_");
 }
 
+} // namespace
+
 bool IsOther(const std::string& name)
 {
     return name != kFinderInfo && name != kResourceFork;
@@ -55,8 +57,6 @@ OSErr ListNames(const std::string& path, std::vector<std::string>* names)
     }
     return noErr;
 }
-
-} // namespace
 
 OSErr Get(const std::string& path, const char* name, std::optional<std::string>* value)
 {

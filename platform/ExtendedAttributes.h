@@ -14,6 +14,11 @@ namespace ExtendedAttributes {
 inline constexpr const char* kFinderInfo = "user.com.apple.FinderInfo";
 inline constexpr const char* kResourceFork = "user.com.apple.ResourceFork";
 
+// The names of the item's attributes; none where the file system has no attributes.
+OSErr ListNames(const std::string& path, std::vector<std::string>* names);
+// Whether `name` is one of the others: neither the Finder information nor the resource fork.
+bool IsOther(const std::string& name);
+
 // The attribute's value; none when absent or not supported. Fails only on other errors.
 OSErr Get(const std::string& path, const char* name, std::optional<std::string>* value);
 // Sets `value`; an empty optional removes the attribute (absent already is fine).

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstring>
 
+#include "platform/AttributeNames.h"
 #include "platform/ExtendedAttributes.h"
 #include "platform/PosixError.h"
 
@@ -30,7 +31,11 @@ OSErr ForkTable::Open(const CatalogItem& item, bool resource, SInt8 permission, 
     if (item.IsFolder())
         return notAFileErr;
     Fork fork;
-    fork.path = item.path;
+    fork.path = item.AccessPath();
+    fork.folder = item.parentFolder;
+    fork.device = item.info.st_dev;
+    fork.inode = item.info.st_ino;
+    fork.sparse = item.info.st_blocks * 512 < item.info.st_size;
     fork.resource = resource;
     const bool regular = S_ISREG(item.info.st_mode);
     fork.writable = regular && permission != fsRdPerm;
@@ -38,23 +43,23 @@ OSErr ForkTable::Open(const CatalogItem& item, bool resource, SInt8 permission, 
         return wrPermErr;
     if (resource) {
         std::optional<std::string> contents;
-        if (regular) {
-            if (const OSErr err = ExtendedAttributes::Get(item.path, ExtendedAttributes::kResourceFork, &contents))
+        if (regular && AttributeNames::Shared().MayHold(fork.path, item.info, ExtendedAttributes::kResourceFork)) {
+            if (const OSErr err = ExtendedAttributes::Get(fork.path, ExtendedAttributes::kResourceFork, &contents))
                 return err;
         }
         fork.contents = contents.value_or("");
     } else if (regular) {
         const int access = permission == fsRdPerm ? O_RDONLY : O_RDWR;
-        fork.fd = open(item.path.c_str(), access | O_NOFOLLOW | O_CLOEXEC);
+        fork.fd = open(fork.path.c_str(), access | O_NOFOLLOW | O_CLOEXEC);
         if (fork.fd < 0 && permission == fsCurPerm && (errno == EACCES || errno == EPERM || errno == EROFS)) {
-            fork.fd = open(item.path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+            fork.fd = open(fork.path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
             fork.writable = false;
         }
         if (fork.fd < 0)
             return OSErrFromErrno(errno);
     } else if (S_ISLNK(item.info.st_mode)) {
         char target[PATH_MAX];
-        const ssize_t length = readlink(item.path.c_str(), target, sizeof target);
+        const ssize_t length = readlink(fork.path.c_str(), target, sizeof target);
         if (length < 0)
             return OSErrFromErrno(errno);
         fork.contents.assign(target, std::size_t(length));
@@ -98,7 +103,9 @@ OSErr ForkTable::Place(const Fork& fork, UInt16 positionMode, SInt64 offset, SIn
 OSErr ForkTable::ReplaceContents(Fork& fork, std::string contents) const
 {
     const auto value = contents.empty() ? std::nullopt : std::optional<std::string>(contents);
-    if (const OSErr err = ExtendedAttributes::Set(fork.path, ExtendedAttributes::kResourceFork, value))
+    const OSErr err = ExtendedAttributes::Set(fork.path, ExtendedAttributes::kResourceFork, value);
+    AttributeNames::Shared().Forget(fork.device, fork.inode);
+    if (err)
         return err;
     fork.contents = std::move(contents);
     return noErr;
@@ -242,23 +249,36 @@ OSErr ForkTable::CopyRange(SInt16 fromRefNum, SInt16 toRefNum, SInt64 offset, UI
         return paramErr;
     if (!to->writable)
         return wrPermErr;
+    const std::pair devices{from->device, to->device};
+    bool inKernel = !mNoKernelCopy.contains(devices);
     const off_t end = offset + count;
     for (off_t position = offset; position < end;) {
-        off_t data = lseek(from->fd, position, SEEK_DATA);
+        // A source without holes is one run of data: no need to ask where its holes are.
+        off_t data = from->sparse ? lseek(from->fd, position, SEEK_DATA) : position;
         if (data < 0 && errno != ENXIO)
             return OSErrFromErrno(errno);
         if (data < 0 || data >= end)
             break;
-        off_t hole = lseek(from->fd, data, SEEK_HOLE);
+        off_t hole = from->sparse ? lseek(from->fd, data, SEEK_HOLE) : end;
         hole = hole < 0 ? end : std::min(hole, end);
         loff_t in = data;
         loff_t out = data;
         while (in < hole) {
+            if (!inKernel) {
+                if (const OSErr err = CopyThroughBuffer(from->fd, to->fd, in, hole))
+                    return err;
+                break;
+            }
             const ssize_t copied = copy_file_range(from->fd, &in, to->fd, &out, std::size_t(hole - in), 0);
             if (copied < 0 && errno == EINTR)
                 continue;
-            if (copied < 0 && (errno == EXDEV || errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL))
-                return paramErr;
+            // Between these file systems the kernel copies nothing: asked once, not per file.
+            if (copied < 0 && (errno == EXDEV || errno == EOPNOTSUPP || errno == ENOSYS))
+                mNoKernelCopy.insert(devices);
+            if (copied < 0 && (errno == EXDEV || errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL)) {
+                inKernel = false;
+                continue;
+            }
             if (copied < 0)
                 return OSErrFromErrno(errno);
             // The source ended early: it shrank while being copied.
@@ -269,5 +289,67 @@ OSErr ForkTable::CopyRange(SInt16 fromRefNum, SInt16 toRefNum, SInt64 offset, UI
     }
     from->position = end;
     to->position = end;
+    return noErr;
+}
+
+namespace {
+
+// Zero blocks are left out of a copy through the buffer: they stay holes, also where
+// the source wrote its zeros. The file's size is the caller's to set.
+constexpr std::size_t kZeroBlockSize = 4096;
+
+bool IsZero(const char* bytes, std::size_t count)
+{
+    return count == 0 || (bytes[0] == 0 && std::memcmp(bytes, bytes + 1, count - 1) == 0);
+}
+
+OSErr WriteAll(int fd, const char* bytes, std::size_t count, off_t offset)
+{
+    for (std::size_t done = 0; done < count;) {
+        const ssize_t written = pwrite(fd, bytes + done, count - done, offset + off_t(done));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written < 0)
+            return OSErrFromErrno(errno);
+        done += std::size_t(written);
+    }
+    return noErr;
+}
+
+OSErr WriteSkippingZeros(int fd, const char* bytes, std::size_t count, off_t offset)
+{
+    std::size_t start = 0;
+    while (start < count) {
+        while (start < count && IsZero(bytes + start, std::min(kZeroBlockSize, count - start)))
+            start += std::min(kZeroBlockSize, count - start);
+        std::size_t end = start;
+        while (end < count && !IsZero(bytes + end, std::min(kZeroBlockSize, count - end)))
+            end += std::min(kZeroBlockSize, count - end);
+        if (const OSErr err = WriteAll(fd, bytes + start, end - start, offset + off_t(start)))
+            return err;
+        start = end;
+    }
+    return noErr;
+}
+
+} // namespace
+
+OSErr ForkTable::CopyThroughBuffer(int from, int to, off_t start, off_t end)
+{
+    if (mBuffer.empty())
+        mBuffer.resize(kBufferSize);
+    for (off_t in = start; in < end;) {
+        const ssize_t read = pread(from, mBuffer.data(), std::size_t(std::min<off_t>(end - in, off_t(kBufferSize))), in);
+        if (read < 0 && errno == EINTR)
+            continue;
+        // The caller's own reads then name the failure as a read's.
+        if (read < 0)
+            return paramErr;
+        if (read == 0)
+            return eofErr;
+        if (const OSErr err = WriteSkippingZeros(to, mBuffer.data(), std::size_t(read), in))
+            return err;
+        in += read;
+    }
     return noErr;
 }

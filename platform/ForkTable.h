@@ -5,8 +5,14 @@
 // extended attribute user.com.apple.ResourceFork, held in memory and written back
 // on every change, so a write beyond what the file system holds fails at once.
 
+#include <sys/types.h>
+
 #include <map>
+#include <memory>
+#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/Catalog.h"
 
@@ -27,6 +33,10 @@ public:
 private:
     struct Fork {
         std::string path;
+        std::shared_ptr<const HeldFolder> folder; // what `path` resolves through
+        dev_t device = 0;
+        ino_t inode = 0;
+        bool sparse = false; // fewer blocks than its size: it may have holes
         bool resource = false;
         bool writable = false;
         int fd = -1;          // an open data fork
@@ -40,7 +50,15 @@ private:
     OSErr Place(const Fork& fork, UInt16 positionMode, SInt64 offset, SInt64* position) const;
     // Stores a resource fork's new contents; on failure the fork keeps the old ones.
     OSErr ReplaceContents(Fork& fork, std::string contents) const;
+    // Bytes `start` to `end` of one open file into another at the same offsets.
+    OSErr CopyThroughBuffer(int from, int to, off_t start, off_t end);
 
     std::map<SInt16, Fork> mForks;
     SInt16 mNextRefNum = 1;
+    // Pairs of file systems (source, destination) the kernel does not copy between:
+    // asked once, not once per file.
+    std::set<std::pair<dev_t, dev_t>> mNoKernelCopy;
+    static constexpr std::size_t kBufferSize = 1024 * 1024;
+    std::vector<char> mBuffer; // for copies the kernel does not make
+
 };

@@ -27,7 +27,7 @@ public:
     void Forget(const Key& key);
 
 private:
-    static constexpr std::size_t kCapacity = 1024;
+    static constexpr std::size_t kCapacity = 64;
     struct Slot {
         std::unique_ptr<FolderListing> listing;
         std::list<Key>::iterator use;

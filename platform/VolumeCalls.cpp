@@ -22,6 +22,10 @@ namespace {
 const VolumeEntry* FindVolume(SInt16 index, SInt16 vRefNum, ConstStr255Param name)
 {
     VolumeList& volumes = VolumeList::Shared();
+    // A volume that a pass holds is mounted until the pass lets it go, and the table is
+    // watched once per pass, not once per call (a run asks for its room at every file).
+    if (index == 0 && Catalog::Shared().HoldsVolume(vRefNum == 0 ? SInt16(kStartupVolumeRefNum) : vRefNum))
+        return volumes.Known(vRefNum);
     // A remount changes a volume's locks: read the table afresh when it changed.
     if (index <= 0)
         volumes.RefreshIfChanged();
@@ -154,6 +158,7 @@ OSErr PBUnmountVol(SInt16 vRefNum)
     if (volume->vRefNum == kStartupVolumeRefNum)
         return fBsyErr;
     const std::string source = volume->source;
+    Catalog::Shared().ReleaseVolume(volume->vRefNum);
     if (umount2(volume->mountPoint.c_str(), 0) != 0)
         return OSErrFromErrno(errno);
     // A loop device mounted without auto-clear stays attached: detach it. An optical

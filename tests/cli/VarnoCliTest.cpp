@@ -1036,10 +1036,25 @@ mode_t TracedMode(const std::string& arguments)
     return 0;
 }
 
-// The successful calls of `strace -s 4096` output that name an item.
+// A run reaches items through the folders it holds open (O_PATH): a path
+// "/proc/self/fd/N/name" stands for the path that descriptor N was opened on.
+std::string ThroughHeldFolders(const std::string& path, const std::map<int, std::string>& held)
+{
+    const std::string prefix = "/proc/self/fd/";
+    if (!path.starts_with(prefix))
+        return path;
+    const std::size_t slash = path.find('/', prefix.size());
+    const auto folder = held.find(std::atoi(path.substr(prefix.size(), slash - prefix.size()).c_str()));
+    if (folder == held.end())
+        return path;
+    return slash == std::string::npos ? folder->second : folder->second + path.substr(slash);
+}
+
+// The successful calls of `strace -s 4096` output that name an item, by their paths.
 std::vector<TracedCall> TracedCalls(const std::string& trace)
 {
     std::vector<TracedCall> calls;
+    std::map<int, std::string> held;
     std::istringstream in(trace);
     for (std::string text; std::getline(in, text);) {
         const std::size_t open = text.find('(');
@@ -1058,8 +1073,16 @@ std::vector<TracedCall> TracedCalls(const std::string& trace)
         if (rest.starts_with(", "))
             TracedPath(rest, 2, &call.target);
         call.mode = TracedMode(rest);
-        if (call.call.starts_with("open") && rest.find("O_CREAT") == std::string::npos)
-            continue;
+        call.path = ThroughHeldFolders(call.path, held);
+        call.target = ThroughHeldFolders(call.target, held);
+        if (call.call.starts_with("open")) {
+            const int fd = std::atoi(text.c_str() + result + 4);
+            held.erase(fd);
+            if (rest.find("O_PATH") != std::string::npos)
+                held[fd] = call.path;
+            if (rest.find("O_CREAT") == std::string::npos)
+                continue;
+        }
         calls.push_back(call);
     }
     return calls;

@@ -1,7 +1,10 @@
-// A folder of more entries than 16 bits count is listed, copied and paired whole.
+// A folder of more entries than 16 bits count is listed, copied and paired whole, and
+// what a copied file costs does not grow with its folder.
 
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <sstream>
 
 #include "tests/engine/ActionRunTest.h"
 
@@ -19,7 +22,50 @@ protected:
     int DestMegabytes() const override { return 160; }
 };
 
+// The system calls of the action probe's clone of source folder `name` into an empty
+// destination folder of that name, as strace counts them.
+long CountedCalls(const fs::path& source, const fs::path& destination, const fs::path& summary)
+{
+    const std::string resources = (testsupport::PackagePath() / "Contents/Resources").string();
+    // The leak checker of a sanitizer build cannot stop a process that is traced.
+    const testsupport::ProcessResult run = testsupport::RunProcess(
+        {"strace", "-f", "-qq", "-c", "-E", "ASAN_OPTIONS=detect_leaks=0", "-o", summary.string(), ACTION_PROBE,
+         source.string(), destination.string(), resources});
+    EXPECT_EQ(run.exitStatus, 0) << run.output;
+    EXPECT_NE(run.output.find("errors 0"), std::string::npos) << run.output;
+    std::istringstream in(testsupport::ReadFile(summary));
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream fields(line);
+        std::vector<std::string> words{std::istream_iterator<std::string>(fields), {}};
+        if (words.size() >= 5 && words.back() == "total")
+            return std::stol(words[3]);
+    }
+    ADD_FAILURE() << "no total in " << testsupport::ReadFile(summary);
+    return 0;
+}
+
 } // namespace
+
+// Counted, not timed: a copy that looked its folder up again, listed it or checked it
+// per entry would cost more per file in the larger folder.
+TEST_F(CActionThreadLargeFolderTest, SystemCallsPerCopiedFileDoNotGrowWithTheFolder)
+{
+    const testsupport::TempFolder summaries;
+    std::map<int, long> calls;
+    for (const int files : {0, 100, 1000}) {
+        const std::string name = "files" + std::to_string(files);
+        fs::create_directory(Source(name));
+        fs::create_directory(Dest(name));
+        for (int n = 0; n < files; ++n)
+            Write(Source(name + "/" + std::to_string(n)), std::string(100 + n % 900, 'f'));
+        calls[files] = CountedCalls(Source(name), Dest(name), summaries / name);
+    }
+    const double small = double(calls[100] - calls[0]) / 100;
+    const double large = double(calls[1000] - calls[0]) / 1000;
+    EXPECT_LE(large, small * 1.05 + 1) << "per file: " << small << " among 100, " << large << " among 1000";
+    // Before the catalog held the run's folders open, a file cost over 90; now 54.
+    EXPECT_LE(large, 60) << "per file among 1000";
+}
 
 TEST_F(CActionThreadLargeFolderTest, EveryEntryIsClonedAndARerunCopiesNothing)
 {

@@ -222,14 +222,15 @@ testsupport::ProcessResult TracedRun(const std::vector<std::string>& probe, cons
     return testsupport::RunProcess(argv);
 }
 
-// The traced calls other than those of the Finder information and the resource fork,
-// which every listing reads.
+// The traced reads of attribute values other than the Finder information and the
+// resource fork; every listing reads those two, or the list of names that tells them.
 std::vector<std::string> AttributeListReads(const fs::path& trace)
 {
     std::vector<std::string> reads;
     std::istringstream in(testsupport::ReadFile(trace));
     for (std::string line; std::getline(in, line);) {
-        if (line.find("\"user.com.apple.FinderInfo\"") == std::string::npos &&
+        if (line.find("listxattr(") == std::string::npos &&
+            line.find("\"user.com.apple.FinderInfo\"") == std::string::npos &&
             line.find("\"user.com.apple.ResourceFork\"") == std::string::npos)
             reads.push_back(line);
     }

@@ -269,6 +269,13 @@ TEST_F(CActionThreadReportTest, SeriesBackupGoesOnOnTheNextVolume)
         if (!thread.mWaitingForVolume)
             return;
         ++waits;
+        // Nothing keeps the full volume from being ejected.
+        const std::string full = mDest->MountPoint().string() + "/";
+        for (const auto& fd : fs::directory_iterator("/proc/self/fd")) {
+            std::error_code error;
+            const std::string target = fs::read_symlink(fd.path(), error).string() + "/";
+            EXPECT_FALSE(target.starts_with(full)) << target << " is held open";
+        }
         thread.mSettings.destination = VolumeSpec(nextVRefNum);
         thread.mWaitingForVolume = false;
     });

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <optional>
 
 #include "platform/AccessWord.h"
@@ -146,6 +147,60 @@ protected:
     SInt32 mSource = 0;
     SInt32 mClone = 0;
 };
+
+// Attributes are listed once per state of an item; a change made behind the
+// platform's back, at once after a read, and one made through it are seen all the same.
+TEST_F(CatalogRecordTest, AttributeChangesAreSeenAtOnce)
+{
+    const char kFinderInfo[] = "user.com.apple.FinderInfo";
+    const std::string finderInfo = std::string("TEXTttxt") + std::string(24, '\0');
+    const struct {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> change;
+        bool hasFinderInfo;
+        std::size_t others;
+        UInt64 resourceSize;
+    } kCases[] = {
+        {"Finder information set", [&](const std::filesystem::path& file) {
+             ASSERT_EQ(lsetxattr(file.c_str(), kFinderInfo, finderInfo.data(), finderInfo.size(), 0), 0);
+         }, true, 0, 0},
+        {"another attribute set", [](const std::filesystem::path& file) {
+             ASSERT_EQ(lsetxattr(file.c_str(), "user.note", "n", 1, 0), 0);
+         }, false, 1, 0},
+        {"resource fork set", [](const std::filesystem::path& file) {
+             ASSERT_EQ(lsetxattr(file.c_str(), "user.com.apple.ResourceFork", "fork", 4, 0), 0);
+         }, false, 0, 4},
+        {"resource fork written through the platform", [&](const std::filesystem::path& file) {
+             FSSpec spec{};
+             ASSERT_EQ(FSMakeFSSpec(mVRefNum, mSource, PString(file.filename().string()), &spec), noErr);
+             SInt16 fork = 0;
+             ASSERT_EQ(FSpOpenRF(&spec, fsWrPerm, &fork), noErr);
+             UInt32 written = 0;
+             EXPECT_EQ(FSWriteFork(fork, fsFromStart, 0, 3, "res", &written), noErr);
+             EXPECT_EQ(FSCloseFork(fork), noErr);
+         }, false, 0, 3},
+    };
+    for (const auto& item : kCases) {
+        const std::string name = std::string("file ") + item.what;
+        std::ofstream(Source(name)) << "data";
+        FSSpec spec{};
+        ASSERT_EQ(FSMakeFSSpec(mVRefNum, mSource, PString(name), &spec), noErr) << item.what;
+        for (const bool changed : {false, true}) {
+            if (changed)
+                item.change(Source(name));
+            FSCatalogInfo info{};
+            ASSERT_EQ(FSGetCatalogInfo(&spec, kFSCatInfoFinderInfo | kFSCatInfoPermissions | kFSCatInfoRsrcSizes, &info,
+                                       nullptr),
+                      noErr)
+                << item.what;
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(info.finderInfo), 8),
+                      changed && item.hasFinderInfo ? "TEXTttxt" : std::string(8, '\0'))
+                << item.what;
+            EXPECT_EQ(info.extendedAttributes.size(), changed ? item.others : 0u) << item.what;
+            EXPECT_EQ(info.rsrcLogicalSize, changed ? item.resourceSize : 0u) << item.what;
+        }
+    }
+}
 
 TEST_F(CatalogRecordTest, FileWithBothForksAndFinderInformationClonesExactly)
 {

@@ -7,8 +7,10 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 
+#include "platform/Catalog.h"
 #include "tests/platform/FilesTestSupport.h"
 
 using namespace filestest;
@@ -63,6 +65,102 @@ TEST_F(CatalogTest, FolderMovedBehindOurBackIsNotFoundRatherThanConfused)
     // Seen again where it is now, the folder keeps its ID.
     EXPECT_EQ(DirID("elsewhere"), id);
     EXPECT_NE(DirID("old"), id);
+}
+
+// During a pass a folder is held open: moved behind its back, it is followed, and
+// what is made in its old place is never taken for it.
+TEST_F(CatalogTest, PassFollowsAFolderMovedBehindItsBackNeverTheOneInItsPlace)
+{
+    const struct {
+        const char* name;
+        std::function<OSErr(SInt16, SInt32)> call;
+        const char* movedHolds; // what the moved folder then holds, "" for nothing
+    } kCases[] = {
+        {"read", [](SInt16 vRefNum, SInt32 id) {
+             CInfoPBRec pb{};
+             const OSErr err = CatInfo(vRefNum, id, "inside", &pb);
+             return err ? err : pb.hFileInfo.ioFlLgLen == 5 ? OSErr(noErr) : OSErr(ioErr);
+         }, "inside"},
+        {"renamed", [](SInt16 vRefNum, SInt32 id) {
+             FSSpec spec{vRefNum, id, {}};
+             std::memcpy(spec.name, "\x06inside", 7);
+             return FSpRename(&spec, PString("renamed"));
+         }, "renamed"},
+        {"deleted", [](SInt16 vRefNum, SInt32 id) {
+             FSSpec spec{vRefNum, id, {}};
+             std::memcpy(spec.name, "\x06inside", 7);
+             return FSpDelete(&spec);
+         }, ""},
+        {"created", [](SInt16 vRefNum, SInt32 id) {
+             FSSpec spec{vRefNum, id, {}};
+             std::memcpy(spec.name, "\x03new", 4);
+             return FSpCreate(&spec, 0, 0, 0);
+         }, "inside new"},
+    };
+    for (const auto& item : kCases) {
+        const std::string folder = std::string("f-") + item.name;
+        const std::string moved = std::string("moved-") + item.name;
+        std::filesystem::create_directories(*this / folder);
+        Touch(folder + "/inside", "first");
+        StCatalogPass pass;
+        const SInt32 id = DirID(folder);
+        CInfoPBRec pb{};
+        ASSERT_EQ(CatInfo(mVRefNum, id, "inside", &pb), noErr) << item.name;
+        std::filesystem::rename(*this / folder, *this / moved);
+        std::filesystem::create_directories(*this / folder);
+        Touch(folder + "/inside", "in its place");
+
+        EXPECT_EQ(item.call(mVRefNum, id), noErr) << item.name;
+        std::string holds;
+        for (const auto& entry : std::set<std::filesystem::path>(std::filesystem::directory_iterator(*this / moved), {}))
+            holds += (holds.empty() ? "" : " ") + entry.filename().string();
+        EXPECT_EQ(holds, item.movedHolds) << item.name;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(*this / folder), {}), 1) << item.name;
+        std::ifstream in(*this / folder / "inside");
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "in its place") << item.name;
+    }
+}
+
+TEST_F(CatalogTest, FolderRemovedBehindThePassIsNotFoundAndNothingIsMadeElsewhere)
+{
+    std::filesystem::create_directories(*this / "gone");
+    Touch("gone/inside");
+    StCatalogPass pass;
+    const SInt32 id = DirID("gone");
+    CInfoPBRec pb{};
+    ASSERT_EQ(CatInfo(mVRefNum, id, "inside", &pb), noErr);
+    std::filesystem::remove_all(*this / "gone");
+    std::filesystem::create_directories(*this / "gone");
+
+    EXPECT_EQ(CatInfo(mVRefNum, id, "inside", &pb), fnfErr);
+    EXPECT_EQ(CatInfo(mVRefNum, id, "", &pb), dirNFErr);
+    FSSpec spec{mVRefNum, id, {}};
+    std::memcpy(spec.name, "\x03new", 4);
+    EXPECT_NE(FSpCreate(&spec, 0, 0, 0), noErr);
+    EXPECT_TRUE(std::filesystem::is_empty(*this / "gone"));
+}
+
+// Held folders keep their volume busy only while the pass lasts, and never keep the
+// platform from unmounting it.
+TEST_F(CatalogTest, PassLetsItsVolumesBeUnmounted)
+{
+    for (const bool unmountDuringPass : {false, true}) {
+        LoopVolume other(Label(unmountDuringPass ? "D" : "A"));
+        std::filesystem::create_directories(other / "folder");
+        std::ofstream(other / "folder/file") << "x";
+        const SInt16 vRefNum = VolumeOf(other);
+        {
+            StCatalogPass pass;
+            CInfoPBRec pb{};
+            ASSERT_EQ(CatInfo(vRefNum, FolderID(other / "folder"), "file", &pb), noErr);
+            if (unmountDuringPass) {
+                EXPECT_EQ(PBUnmountVol(vRefNum), noErr);
+            }
+        }
+        if (!unmountDuringPass) {
+            EXPECT_EQ(umount2(other.MountPoint().c_str(), 0), 0) << strerror(errno);
+        }
+    }
 }
 
 // Lookups trust the volume list until the folder's own check fails; a volume
@@ -148,21 +246,31 @@ TEST_F(CatalogTest, IndexedLoopThatDeletesAsItGoesVisitsEveryEntryOnce)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(*this / "many"), {}), 100);
 }
 
+// A pass takes a folder's listing as it is when a loop over it begins.
 TEST_F(CatalogTest, ListingFollowsChangesMadeBehindOurBack)
 {
-    std::filesystem::create_directories(*this / "f");
-    Touch("f/b");
-    const SInt32 folder = DirID("f");
-    CInfoPBRec pb{};
-    std::string name;
-    ASSERT_EQ(IndexedInfo(mVRefNum, folder, 1, &pb, &name), noErr);
-    EXPECT_EQ(name, "b");
-    Touch("f/a");
-    ASSERT_EQ(IndexedInfo(mVRefNum, folder, 1, &pb, &name), noErr);
-    EXPECT_EQ(name, "a");
-    ASSERT_EQ(IndexedInfo(mVRefNum, folder, 2, &pb, &name), noErr);
-    EXPECT_EQ(name, "b");
-    EXPECT_EQ(IndexedInfo(mVRefNum, folder, 3, &pb, &name), fnfErr);
+    for (const bool inPass : {false, true}) {
+        const std::string f = inPass ? "in-pass" : "outside";
+        std::filesystem::create_directories(*this / f);
+        Touch(f + "/b");
+        Touch(f + "/c");
+        std::optional<StCatalogPass> pass;
+        if (inPass)
+            pass.emplace();
+        const SInt32 folder = DirID(f);
+        CInfoPBRec pb{};
+        std::string name;
+        ASSERT_EQ(IndexedInfo(mVRefNum, folder, 1, &pb, &name), noErr) << f;
+        EXPECT_EQ(name, "b") << f;
+        Touch(f + "/a");
+        ASSERT_EQ(IndexedInfo(mVRefNum, folder, 1, &pb, &name), noErr) << f;
+        EXPECT_EQ(name, "a") << f;
+        ASSERT_EQ(IndexedInfo(mVRefNum, folder, 2, &pb, &name), noErr) << f;
+        EXPECT_EQ(name, "b") << f;
+        // Gone within a loop, an entry is not reported.
+        std::filesystem::remove(*this / f / "c");
+        EXPECT_EQ(IndexedInfo(mVRefNum, folder, 3, &pb, &name), fnfErr) << f << ": " << name;
+    }
 }
 
 // A folder's count is kept between reads: it must follow changes made through the

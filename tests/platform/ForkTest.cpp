@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <fstream>
 
 #include "tests/platform/FilesTestSupport.h"
@@ -44,6 +46,51 @@ TEST_F(ForkTest, ClassicCallsMoveTheMarkAndReportTheEnd)
     ASSERT_EQ(FSClose(ref), noErr);
     EXPECT_EQ(FSClose(ref), rfNumErr);
     EXPECT_EQ(testsupport::ReadFile(*this / "data"), "01234");
+}
+
+// Inside the kernel on one volume, through the platform's buffer between two: the
+// data arrives whole and the holes stay holes, whichever way and however often.
+TEST_F(ForkTest, CopiedRangeKeepsDataAndHolesWithinAndAcrossVolumes)
+{
+    // Data runs longer than the platform's buffer of 1 MB.
+    constexpr off_t kSize = 4 * 1024 * 1024;
+    const std::string head(1024 * 1024 + 17, 'h');
+    const std::string tail(512 * 1024, 't');
+    {
+        std::ofstream out(*this / "sparse", std::ios::binary);
+        out << head;
+        out.seekp(kSize - off_t(tail.size()));
+        out << tail;
+    }
+    std::ofstream(*this / "dense", std::ios::binary) << std::string(kSize / 2, 'd');
+    testsupport::LoopVolume other(Label("C"), testsupport::LoopVolume::Kind::Ext4, 32);
+    const SInt16 otherVRefNum = VolumeOf(other);
+    for (const SInt16 vRefNum : {mVRefNum, otherVRefNum}) {
+        const std::filesystem::path folder = vRefNum == mVRefNum ? std::filesystem::path(Volume().MountPoint()) : other.MountPoint();
+        // Twice: the second time between the same file systems.
+        for (const std::string name : {"sparse", "dense", "sparse"}) {
+            const std::string copy = "copy-" + name;
+            std::filesystem::remove(folder / copy);
+            std::ofstream(folder / copy).close();
+            FSSpec from = Spec(name);
+            FSSpec to{};
+            ASSERT_EQ(FSMakeFSSpec(vRefNum, fsRtDirID, PString(copy), &to), noErr);
+            SInt16 in = 0, out = 0;
+            ASSERT_EQ(FSpOpenDF(&from, fsRdPerm, &in), noErr);
+            ASSERT_EQ(FSpOpenDF(&to, fsRdWrPerm, &out), noErr);
+            const auto size = std::filesystem::file_size(*this / name);
+            EXPECT_EQ(FSCopyForkRange(in, out, 0, UInt32(size)), noErr) << name << " onto " << vRefNum;
+            ASSERT_EQ(FSSetForkSize(out, fsFromStart, SInt64(size)), noErr);
+            FSCloseFork(in);
+            FSCloseFork(out);
+            EXPECT_TRUE(testsupport::ReadFile(folder / copy) == testsupport::ReadFile(*this / name))
+                << name << " onto " << vRefNum;
+            struct stat original {}, copied {};
+            ASSERT_EQ(stat((*this / name).c_str(), &original), 0);
+            ASSERT_EQ(stat((folder / copy).c_str(), &copied), 0);
+            EXPECT_LE(copied.st_blocks, original.st_blocks) << name << " onto " << vRefNum;
+        }
+    }
 }
 
 TEST_F(ForkTest, ReadOnlyForksAndForksOfSpecialItems)

@@ -1,0 +1,50 @@
+#pragma once
+// The names of items' extended attributes, listed once per state of an item: every
+// change of an attribute changes the item's status change time, so while device,
+// inode and that time stay, so do the names. One listing then answers the reads of
+// a record (Finder information, resource fork, the others) that each asked the file
+// system before, most of them for an attribute the item does not have. The platform's
+// own writes forget the item whatever its time says. Bounded; memory only.
+
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <time.h>
+
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/MacTypes.h"
+
+class AttributeNames {
+public:
+    static AttributeNames& Shared();
+
+    // Whether the item at `path`, whose status is `info`, may hold attribute `name`:
+    // false only when its listing says it does not.
+    bool MayHold(const std::string& path, const struct stat& info, const char* name);
+    // Whether it may hold attributes other than the Finder information and resource fork.
+    bool MayHoldOthers(const std::string& path, const struct stat& info);
+    // After a change of the item's attributes.
+    void Forget(dev_t device, ino_t inode);
+
+private:
+    AttributeNames() = default;
+    // The item's names; null when they cannot be listed.
+    const std::vector<std::string>* Names(const std::string& path, const struct stat& info);
+
+    struct InodeHash {
+        std::size_t operator()(const std::pair<dev_t, ino_t>& key) const
+        {
+            return std::hash<UInt64>()(UInt64(key.first) * 1000003u ^ UInt64(key.second));
+        }
+    };
+    struct Entry {
+        timespec changed;
+        std::vector<std::string> names;
+    };
+    // A walk's current folders and a few more; when full, it starts afresh.
+    static constexpr std::size_t kCapacity = 8192;
+    std::unordered_map<std::pair<dev_t, ino_t>, Entry, InodeHash> mEntries;
+};
