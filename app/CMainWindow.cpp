@@ -1,6 +1,7 @@
 #include "app/CMainWindow.h"
 
 #include "app/CApp.h"
+#include "app/CDiskImage.h"
 #include "engine/CActionThread.h"
 #include "framework/LMultiPanelView.h"
 #include "framework/UException.h"
@@ -341,6 +342,8 @@ void CMainWindow::ListenToMessage(MessageT message, void* ioParam)
         for (PaneIDT pane : {21, 31, 41, 51})
             RefreshItem(pane);
     }
-    // The builder's steps, the edit list windows ("SeCD", "SDsk") and burning an
-    // existing image ("TBur") belong to windows and runs this version does not have.
+    if (message == MakeOSType("TBur"))
+        BurnExistingImage();
+    // The builder's steps and the edit list windows ("SeCD", "SDsk") belong to windows
+    // and runs this version does not have.
 }

@@ -3,7 +3,8 @@
 // progress and disc builder panels of multi-panel view 13, the button groups that
 // switch between them, the volume menus, and the runs it starts and watches every 15
 // ticks. CMainWindow.cpp holds the panels, commands and messages; CMainWindowVolumes.cpp
-// the volume menus and checks; CMainWindowRuns.cpp the panel polls and the runs.
+// the volume menus and checks; CMainWindowRuns.cpp the panel polls and the runs;
+// CMainWindowImages.cpp the disk images and their burning.
 
 #include <array>
 #include <memory>
@@ -14,6 +15,8 @@
 
 class CActionThread;
 class CBaseThread;
+class CDiskImage;
+class StDialogHandler;
 class CListStructs;
 struct ActionStruct;
 
@@ -76,6 +79,14 @@ public:
     void DoTools();
     void FinishCopy(Boolean cancelled);
 
+    // Disk images. A new image (in the folder beside the package) becomes the window's
+    // `diskImage`; the burn dialogs take any image.
+    Boolean CreateDiskImage(ConstStr255Param fileName, ConstStr255Param volumeName, long megabytes);
+    Boolean ConfirmToBurnCD(CDiskImage* image);
+    // False when stopped; the image file is offered for deletion after a burn.
+    Boolean ExecuteBurnCD(CDiskImage* image);
+    CDiskImage* GetDiskImage() const { return mDiskImage.get(); }
+
     // The engine's full-destination alert, as a dialog over the main window.
     static void DisplayDiskFullAlert(ConstStr255Param volumeName, CBaseThread* thread);
 
@@ -120,6 +131,10 @@ private:
     void StartThread(const ActionSettingsStruct& settings);
     void ShowVolumeName(SInt16 volume, PaneIDT textPane);
     void ShowVolumeIcon(SInt16 volume, PaneIDT iconPane);
+    // The burn dialog of `handler` over the window, titled with the image's volume name.
+    CWindow* ShowImageDialog(StDialogHandler& handler, CDiskImage* image);
+    // "TBur": an image file the user chooses.
+    void BurnExistingImage();
 
     SInt32 mMode = kWelcomeMode;
     SInt32 mCurrentPanel = kWelcomePanel;
@@ -129,6 +144,7 @@ private:
     std::array<SInt16, kVolumeRefCount> mVolumeRefs{};
     ActionSettingsStruct mSettings;
     CActionThread* mThread = nullptr;
+    std::unique_ptr<CDiskImage> mDiskImage;
     Str63 mDescriptionText{};
     SInt16 mBuilderState = 0;
     SInt32 mIdleSkip = 0;

@@ -14,7 +14,8 @@
 
 namespace {
 
-// The window's three marker columns: one side only or size; date; other side only or owners.
+// The window's three marker columns: one side only or size; not compared or date; other
+// side only or owners.
 std::string Markers(UInt8 bits)
 {
     std::string markers = "   ";
@@ -22,7 +23,9 @@ std::string Markers(UInt8 bits)
         markers[0] = '>';
     else if (bits & kSizeDiffers)
         markers[0] = 's';
-    if (bits & kDateDiffers)
+    if (bits & kNotCompared)
+        markers[1] = '?';
+    else if (bits & kDateDiffers)
         markers[1] = 'd';
     if (bits & kOnlyOnFirst)
         markers[2] = '<';
@@ -58,7 +61,7 @@ int UCompareCommand::Run(const CCommandLine& line)
         std::cerr << "varno-cli: " << error << "\n";
         return kExitBadUsage;
     }
-    UInt8 mask = kFileAndFolder;
+    UInt8 mask = kFileAndFolder | kNotCompared;
     if (line.Has("sizes"))
         mask |= kSizeDiffers;
     if (line.Has("dates"))
@@ -81,11 +84,12 @@ int UCompareCommand::Run(const CCommandLine& line)
         }
     }
     const bool cancelled = thread->ThreadCancelled();
+    const bool volumeGone = thread->mEndError == nsvErr;
     thread->Resume();
     LThread::Yield();
 
     std::cout << "> only in " << second.mPath << ", < only in " << first.mPath
-              << ", s size, d date, o owner or permissions\n";
+              << ", s size, d date, o owner or permissions, ? not compared\n";
     PrintLevel(list, 1, 0, mask, std::cout);
     long shown = 0;
     for (long index = 1; index <= list.GetCount(); ++index)
@@ -93,6 +97,9 @@ int UCompareCommand::Run(const CCommandLine& line)
     Str255 count;
     CStr255::ConvLongToString(shown, count, kFormatGroupThousands);
     std::cout << UText::FromPString(count) << (shown == 1 ? " difference" : " differences")
-              << (cancelled ? " before the comparison was cancelled" : "") << "\n";
-    return cancelled ? kExitRefused : kExitFinished;
+              << (cancelled ? " before the comparison was cancelled" : "")
+              << (volumeGone ? " before a volume went away: the comparison is not complete" : "") << "\n";
+    if (cancelled)
+        return kExitRefused;
+    return volumeGone ? kExitErrors : kExitFinished;
 }

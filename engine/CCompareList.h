@@ -29,7 +29,13 @@ enum : UInt8 {
     kDateDiffers = 0x08,
     kFileOwnerDiffers = 0x20,
     kFolderOwnerDiffers = 0x40,
+    // Could not be read, or a folder deeper than a record's level goes: what it holds
+    // is not compared. Always shown, as the items of one side only are.
+    kNotCompared = 0x80,
 };
+
+// The deepest level a record holds.
+constexpr long kDeepestCompareLevel = 255;
 
 // Receives the records of a comparison as the walk reports them.
 class CCompareSink {

@@ -57,13 +57,11 @@ void CCompareThread::ComparePair(const CompFolderStruct& first, const CompFolder
 {
     if (IsFolderRecord(first) != IsFolderRecord(second)) {
         // Only a folder on the first side is walked: the row's content is the first's.
-        AddItem(first.name, kFileAndFolder, true);
-        Descend(first, nullptr);
+        AddFolderAndDescend(first.name, kFileAndFolder, first, nullptr);
         return;
     }
     if (IsFolderRecord(first)) {
-        AddItem(first.name, OwnersDiffer(first, second) ? kFolderOwnerDiffers : 0, true);
-        Descend(first, &second);
+        AddFolderAndDescend(first.name, OwnersDiffer(first, second) ? kFolderOwnerDiffers : 0, first, &second);
         return;
     }
     ++mFilesExamined;
@@ -81,8 +79,14 @@ void CCompareThread::ComparePair(const CompFolderStruct& first, const CompFolder
     ++mComparedFiles;
 }
 
-void CCompareThread::Descend(const CompFolderStruct& first, const CompFolderStruct* second)
+void CCompareThread::AddFolderAndDescend(ConstStr255Param name, UInt8 differences, const CompFolderStruct& first,
+                                        const CompFolderStruct* second)
 {
+    if (mLevel >= kDeepestCompareLevel) {
+        AddItem(name, UInt8(differences | kNotCompared), true);
+        return;
+    }
+    AddItem(name, differences, true);
     EnterLevel();
     if (IsFolderRecord(first))
         (first.side == 0 ? mSourceDirID : mDestDirID)[mLevel] = SInt32(first.dirIDOrModDate);
@@ -95,6 +99,11 @@ void CCompareThread::RunSelf()
     mLevel = 0;
     mTotalFiles = UInt32(UFile::GetNumFilesInVolume(mSourceVRefNum));
     while (ThreadRunning()) {
+        // What is read after a volume went away would be reported as differences.
+        if (!VolumesMounted()) {
+            mEndError = nsvErr;
+            break;
+        }
         CListStructs* list = mLevelList[mLevel].get();
         if (!list) {
             mLevelList[mLevel].reset(GetOneLevelList(this, mSourceVRefNum, mSourceDirID[mLevel], mDestVRefNum,
@@ -108,13 +117,15 @@ void CCompareThread::RunSelf()
             CompFolderStruct first{};
             CompFolderStruct second{};
             if (!TakeNextItems(*list, &first, &second)) {
-                const Boolean folder = IsFolderRecord(first);
-                AddItem(first.name, first.side == 1 ? kOnlyOnSecond : kOnlyOnFirst, folder);
-                if (folder) {
-                    Descend(first, nullptr);
-                } else if (first.side == 0) {
-                    ++mComparedFiles;
-                    ++mFilesExamined;
+                const UInt8 side = first.side == 1 ? kOnlyOnSecond : kOnlyOnFirst;
+                if (IsFolderRecord(first)) {
+                    AddFolderAndDescend(first.name, side, first, nullptr);
+                } else {
+                    AddItem(first.name, side, false);
+                    if (first.side == 0) {
+                        ++mComparedFiles;
+                        ++mFilesExamined;
+                    }
                 }
             } else {
                 ComparePair(first, second);
@@ -124,6 +135,17 @@ void CCompareThread::RunSelf()
     }
     for (auto& level : mLevelList)
         level.reset();
-    if (!ThreadCancelled())
+    if (!ThreadCancelled() && mEndError == noErr)
         mComparedFiles = mTotalFiles;
+}
+
+void CCompareThread::ItemNotListed(UInt8, ConstStr255Param name, OSErr)
+{
+    AddItem(name, kNotCompared, false);
+}
+
+Boolean CCompareThread::VolumesMounted() const
+{
+    Str255 name;
+    return UFile::GetVolumeName(mSourceVRefNum, name) == noErr && UFile::GetVolumeName(mDestVRefNum, name) == noErr;
 }

@@ -15,15 +15,23 @@ public:
                    CCompareSink* sink);
 
     void RunSelf() override;
+    // Reported as not compared; the listing goes on.
+    void ItemNotListed(UInt8 side, ConstStr255Param name, OSErr err) override;
 
     UInt32 mComparedFiles = 0; // progress: files of the first side compared so far
+    // Why the walk ended before it saw everything: nsvErr when a volume went away.
+    OSErr mEndError = noErr;
 
 private:
     void AddItem(ConstStr255Param name, UInt8 differences, Boolean isFolder);
     void ComparePair(const CompFolderStruct& first, const CompFolderStruct& second);
     // Owner, group, access rights or set-uid bit differ.
     Boolean OwnersDiffer(const CompFolderStruct& first, const CompFolderStruct& second);
-    void Descend(const CompFolderStruct& first, const CompFolderStruct* second);
+    // Reports the folder and goes into it; a folder at the deepest level is reported
+    // as not compared instead.
+    void AddFolderAndDescend(ConstStr255Param name, UInt8 differences, const CompFolderStruct& first,
+                             const CompFolderStruct* second);
+    Boolean VolumesMounted() const;
 
     CCompareSink* mSink;
 };

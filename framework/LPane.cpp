@@ -31,29 +31,14 @@ public:
             auto* mouse = static_cast<QMouseEvent*>(event);
             if (mouse->button() != Qt::LeftButton || !mPane->IsEnabled())
                 return false;
-            mPane->ClickSelf(MakeMouseDown(*mouse));
+            const UInt16 clickCount = mouse->type() == QEvent::MouseButtonDblClick ? 2 : 1;
+            mPane->ClickSelf(UEventLoop::MouseDownFrom(*mouse, *mPane->mWidget, clickCount));
             return true;
         }
         return false;
     }
 
 private:
-    SMouseDownEvent MakeMouseDown(const QMouseEvent& mouse) const
-    {
-        const QPoint local = mouse.position().toPoint();
-        const QPoint port = mPane->mWidget->mapTo(mPane->mWidget->window(), local);
-        const QPoint global = mouse.globalPosition().toPoint();
-        SMouseDownEvent result{};
-        result.whereLocal = {SInt16(local.y()), SInt16(local.x())};
-        result.wherePort = {SInt16(port.y()), SInt16(port.x())};
-        result.macEvent.what = mouseDown;
-        result.macEvent.when = UEventLoop::Ticks();
-        result.macEvent.where = {SInt16(global.y()), SInt16(global.x())};
-        result.macEvent.modifiers = UEventLoop::ModifiersFrom(mouse.modifiers());
-        result.clickCount = mouse.type() == QEvent::MouseButtonDblClick ? 2 : 1;
-        return result;
-    }
-
     LPane* mPane;
     Boolean mPaint;
     Boolean mClicks;

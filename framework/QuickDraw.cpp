@@ -3,12 +3,14 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QImage>
+#include <QPainterPath>
 #include <QRegion>
 
 #include <algorithm>
 
 #include "framework/UPascalText.h"
 #include "framework/UReanimator.h"
+#include "platform/MacRoman.h"
 
 struct OpaqueRgnHandle {
     QRegion region;
@@ -48,20 +50,32 @@ void FillWithPen(GrafPort& port, const QRect& area)
 
 } // namespace
 
-GrafPort::GrafPort(QPaintDevice* device) : mDevice(device), mPainter(device) {}
+GrafPort::GrafPort(QPaintDevice* device) : mDevice(device), mOwnPainter(std::in_place, device), mPainter(&*mOwnPainter) {}
+
+GrafPort::GrafPort(QPainter& painter) : mDevice(painter.device()), mPainter(&painter) {}
 
 QFont GrafPort::TextFontNow() const
 {
+    return QDFont(textSize, textFace);
+}
+
+QFont QDFont(SInt16 size, SInt16 face)
+{
     QFont font = QApplication::font();
-    if (textSize > 0)
-        font.setPixelSize(textSize);
-    font.setBold(textFace & bold);
-    font.setItalic(textFace & italic);
-    font.setUnderline(textFace & underline);
+    if (size > 0)
+        font.setPixelSize(size);
+    font.setBold(face & bold);
+    font.setItalic(face & italic);
+    font.setUnderline(face & underline);
     return font;
 }
 
 StPaintPort::StPaintPort(QPaintDevice* device) : mPort(device), mSavedPort(sCurrentPort)
+{
+    sCurrentPort = &mPort;
+}
+
+StPaintPort::StPaintPort(QPainter& painter) : mPort(painter), mSavedPort(sCurrentPort)
 {
     sCurrentPort = &mPort;
 }
@@ -96,6 +110,13 @@ void RGBBackColor(const RGBColor* color)
 void GetBackColor(RGBColor* outColor)
 {
     *outColor = sCurrentPort ? sCurrentPort->backColor : RGBColor{0xFFFF, 0xFFFF, 0xFFFF};
+}
+
+void LMGetHiliteRGB(RGBColor* outColor)
+{
+    const QColor highlight = QApplication::palette().color(QPalette::Active, QPalette::Highlight);
+    const auto lighten = [](int channel) { return UInt16((channel + 2 * 255) / 3 * 257); };
+    *outColor = {lighten(highlight.red()), lighten(highlight.green()), lighten(highlight.blue())};
 }
 
 void PenNormal()
@@ -215,10 +236,39 @@ void DrawString(ConstStr255Param text)
         return;
     QPainter& painter = sCurrentPort->Painter();
     const QString string = UPascalText::ToQString(text);
+    const QFont font = sCurrentPort->TextFontNow();
+    const QPoint origin(sCurrentPort->penLocation.h, sCurrentPort->penLocation.v);
+    painter.setFont(font);
+    painter.setPen(ToQColor(sCurrentPort->foreColor));
+    if (sCurrentPort->textFace & outline) {
+        QPainterPath path;
+        path.addText(origin, font, string);
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(path);
+        painter.restore();
+    } else {
+        painter.drawText(origin, string);
+    }
+    sCurrentPort->penLocation.h += SInt16(painter.fontMetrics().horizontalAdvance(string));
+}
+
+void TETextBox(const void* text, SInt32 length, const Rect* box, SInt16 justification)
+{
+    if (!sCurrentPort || length <= 0)
+        return;
+    const std::string_view bytes(static_cast<const char*>(text), std::size_t(length));
+    int alignment = Qt::AlignLeft;
+    if (justification == teCenter)
+        alignment = Qt::AlignHCenter;
+    else if (justification == teFlushRight)
+        alignment = Qt::AlignRight;
+    QPainter& painter = sCurrentPort->Painter();
     painter.setFont(sCurrentPort->TextFontNow());
     painter.setPen(ToQColor(sCurrentPort->foreColor));
-    painter.drawText(QPoint(sCurrentPort->penLocation.h, sCurrentPort->penLocation.v), string);
-    sCurrentPort->penLocation.h += SInt16(painter.fontMetrics().horizontalAdvance(string));
+    painter.drawText(ToQRect(*box), alignment | Qt::AlignTop | Qt::TextWordWrap,
+                     QString::fromStdString(UTF8FromMacRoman(bytes)));
 }
 
 Boolean GetPixel(SInt16 h, SInt16 v)

@@ -6,6 +6,8 @@
 
 #include <QPainter>
 
+#include <optional>
+
 #include "platform/MacTypes.h"
 #include "platform/QuickdrawTypes.h"
 
@@ -23,6 +25,7 @@ enum : SInt16 {
     bold = 1,
     italic = 2,
     underline = 4,
+    outline = 8, // the glyphs' outlines only
 };
 
 // Font 0 and 1 are the system and application fonts: the desktop's; other numbers too.
@@ -41,8 +44,10 @@ struct FontInfo {
 class GrafPort {
 public:
     explicit GrafPort(QPaintDevice* device);
+    // Draws through a painter already at work on its device (an item view's).
+    explicit GrafPort(QPainter& painter);
 
-    QPainter& Painter() { return mPainter; }
+    QPainter& Painter() { return *mPainter; }
     QPaintDevice* Device() const { return mDevice; }
     QFont TextFontNow() const;
 
@@ -57,13 +62,18 @@ public:
 
 private:
     QPaintDevice* mDevice;
-    QPainter mPainter;
+    std::optional<QPainter> mOwnPainter;
+    QPainter* mPainter;
 };
+
+// The desktop's font at `size` pixels (0: its own size) in the face's style.
+QFont QDFont(SInt16 size, SInt16 face);
 
 // Makes a port on the device the current one for its scope.
 class StPaintPort {
 public:
     explicit StPaintPort(QPaintDevice* device);
+    explicit StPaintPort(QPainter& painter);
     ~StPaintPort();
     StPaintPort(const StPaintPort&) = delete;
     StPaintPort& operator=(const StPaintPort&) = delete;
@@ -82,6 +92,9 @@ void RGBForeColor(const RGBColor* color);
 void GetForeColor(RGBColor* outColor);
 void RGBBackColor(const RGBColor* color);
 void GetBackColor(RGBColor* outColor);
+// The colour that selected text lies on: the desktop's selection colour, lightened so
+// that black text stays legible on it, as on the Mac.
+void LMGetHiliteRGB(RGBColor* outColor);
 void PenNormal();
 void PenMode(SInt16 mode);
 
@@ -134,3 +147,12 @@ void GetFontInfo(FontInfo* outInfo);
 SInt16 StringWidth(ConstStr255Param text);
 // Draws at the pen location, on the baseline, and moves the pen past the text.
 void DrawString(ConstStr255Param text);
+// Wrapped to the box and aligned by `justification` (teFlushDefault, teCenter, …).
+void TETextBox(const void* text, SInt32 length, const Rect* box, SInt16 justification);
+
+enum : SInt16 {
+    teFlushDefault = 0,
+    teCenter = 1,
+    teFlushRight = -1,
+    teFlushLeft = -2,
+};

@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
 
@@ -130,5 +131,21 @@ UInt16 UEventLoop::ModifiersFrom(Qt::KeyboardModifiers modifiers)
         result |= optionKey;
     if (modifiers & Qt::MetaModifier)
         result |= controlKey;
+    return result;
+}
+
+SMouseDownEvent UEventLoop::MouseDownFrom(const QMouseEvent& mouse, const QWidget& widget, UInt16 clickCount)
+{
+    const QPoint local = mouse.position().toPoint();
+    const QPoint port = widget.mapTo(widget.window(), local);
+    const QPoint global = mouse.globalPosition().toPoint();
+    SMouseDownEvent result{};
+    result.whereLocal = {SInt16(local.y()), SInt16(local.x())};
+    result.wherePort = {SInt16(port.y()), SInt16(port.x())};
+    result.macEvent.what = mouseDown;
+    result.macEvent.when = Ticks();
+    result.macEvent.where = {SInt16(global.y()), SInt16(global.x())};
+    result.macEvent.modifiers = ModifiersFrom(mouse.modifiers());
+    result.clickCount = clickCount;
     return result;
 }

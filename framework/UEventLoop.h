@@ -10,9 +10,12 @@
 
 #include <Qt>
 
+#include "framework/Events.h"
 #include "platform/MacTypes.h"
 
 class LAttachment;
+class QMouseEvent;
+class QWidget;
 
 class UEventLoop {
 public:
@@ -32,4 +35,6 @@ public:
     // The platform's tick count (TickCount).
     static UInt32 Ticks();
     static UInt16 ModifiersFrom(Qt::KeyboardModifiers modifiers);
+    // A press of the button on `widget`, which is the pane's: local to it.
+    static SMouseDownEvent MouseDownFrom(const QMouseEvent& mouse, const QWidget& widget, UInt16 clickCount);
 };

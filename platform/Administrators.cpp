@@ -3,10 +3,7 @@
 #include <grp.h>
 #include <unistd.h>
 
-#include <optional>
 #include <vector>
-
-namespace {
 
 std::optional<gid_t> AdministratorsGroup()
 {
@@ -16,8 +13,6 @@ std::optional<gid_t> AdministratorsGroup()
     }
     return std::nullopt;
 }
-
-} // namespace
 
 Boolean CallerIsAdministrator()
 {

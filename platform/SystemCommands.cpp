@@ -30,7 +30,8 @@ std::vector<std::string> MapCommandLine(const std::vector<std::string>& macArgum
 {
     if (macArguments.empty())
         return macArguments;
-    if (macArguments[0] == "/usr/sbin/bless" || macArguments[0] == "/usr/sbin/kextcache") {
+    if (macArguments[0] == "/usr/sbin/bless" || macArguments[0] == "/usr/sbin/kextcache" ||
+        macArguments[0] == "/usr/bin/hdiutil") {
         std::vector<std::string> mapped = macArguments;
         mapped[0] = (std::filesystem::path(ApplicationResourceFolder()) / std::filesystem::path(mapped[0]).filename()).string();
         return mapped;
@@ -51,7 +52,8 @@ std::vector<std::string> MapCommandLine(const std::vector<std::string>& macArgum
     return mapped;
 }
 
-pid_t StartCommandLine(const std::vector<std::string>& macArguments, const std::vector<std::string>& environment)
+pid_t StartCommandLine(const std::vector<std::string>& macArguments, const std::vector<std::string>& environment,
+                       int standardOutput)
 {
     const std::vector<std::string> arguments = MapCommandLine(macArguments);
     if (arguments.empty())
@@ -75,6 +77,8 @@ pid_t StartCommandLine(const std::vector<std::string>& macArguments, const std::
     envp.push_back(nullptr);
     const pid_t child = fork();
     if (child == 0) {
+        if (standardOutput >= 0 && dup2(standardOutput, STDOUT_FILENO) < 0)
+            _exit(1);
         execvpe(argv[0], argv.data(), envp.data());
         _exit(1);
     }

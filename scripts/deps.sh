@@ -14,6 +14,7 @@ libblkid-dev
 libicu-dev
 util-linux
 e2fsprogs
+xorriso
 libcap2-bin
 dosfstools
 qt6-base-dev

@@ -482,7 +482,7 @@ TEST(VarnoCliTest, CompareShowsTheAskedDifferencesAsAnOutline)
     Write(first / "folder then file/kid", "y");
     Write(second / "folder then file", "f");
     const std::string legend = "> only in " + second.string() + ", < only in " + first.string() +
-                               ", s size, d date, o owner or permissions\n";
+                               ", s size, d date, o owner or permissions, ? not compared\n";
     const std::string always = "> < file then folder/\n"
                                "> < folder then file/\n"
                                "  <   kid\n"

@@ -40,6 +40,7 @@ TEST(SystemCommands, OpenMapsOntoPackagesAndXdgOpen)
         {"another command", {"/sbin/reboot"}, {"/sbin/reboot"}},
         {"bless", {"/usr/sbin/bless", "-folder", "//System"}, {resources + "/bless", "-folder", "//System"}},
         {"kextcache", {"/usr/sbin/kextcache", "-K", "/k"}, {resources + "/kextcache", "-K", "/k"}},
+        {"hdiutil", {"/usr/bin/hdiutil", "burn", "/x.dmg"}, {resources + "/hdiutil", "burn", "/x.dmg"}},
         {"a bless elsewhere", {"/usr/local/sbin/bless"}, {"/usr/local/sbin/bless"}},
     };
     for (const Case& c : cases) {

@@ -1,0 +1,25 @@
+#pragma once
+// The table of the application's list windows: it takes the keyboard whenever its
+// window is active, and broadcasts its selection message, with the table as
+// parameter, whenever the selection changes. The double-click message is kept for
+// the list windows, which send it from their rows; the table never does.
+
+#include "framework/LOutlineTable.h"
+#include "platform/LBroadcaster.h"
+
+class COutlineTable : public LOutlineTable, public LBroadcaster {
+public:
+    explicit COutlineTable(QWidget* container);
+
+    // 0: no message.
+    void SetSelectionMsg(long message) { mSelectionMsg = message; }
+    void SetDoubleClickMsg(long message) { mDoubleClickMsg = message; }
+    long GetDoubleClickMsg() const { return mDoubleClickMsg; }
+
+protected:
+    void SelectionChanged() override;
+
+private:
+    long mDoubleClickMsg = 0;
+    long mSelectionMsg = 0;
+};
