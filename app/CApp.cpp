@@ -7,6 +7,7 @@
 
 #include "app/CMainWindow.h"
 #include "app/StartupPrivilegeStep.h"
+#include "lists/CListApplications.h"
 #include "filesystem/CFileObject.h"
 #include "filesystem/UFile.h"
 #include "framework/LDialogBox.h"
@@ -93,6 +94,7 @@ void CApp::RegisterClasses()
     URegistrar::RegisterClass<CToolTips>(MakeOSType("WTip"));
     URegistrar::RegisterClass<CWindow>(MakeOSType("Dlog"));
     URegistrar::RegisterClass<CMainWindow>(MakeOSType("MWin"));
+    URegistrar::RegisterClass<CListApplications>(MakeOSType("LApC"));
 }
 
 Boolean CApp::ObeyCommand(CommandT command, void* ioParam)

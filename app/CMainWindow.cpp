@@ -344,6 +344,6 @@ void CMainWindow::ListenToMessage(MessageT message, void* ioParam)
     }
     if (message == MakeOSType("TBur"))
         BurnExistingImage();
-    // The builder's steps and the edit list windows ("SeCD", "SDsk") belong to windows
-    // and runs this version does not have.
+    ListenToBuilder(message);
+    // The edit list windows ("SeCD", "SDsk") are not part of this version.
 }
