@@ -7,7 +7,9 @@
 
 #include "app/CMainWindow.h"
 #include "app/StartupPrivilegeStep.h"
+#include "lists/CEditListWindow.h"
 #include "lists/CListApplications.h"
+#include "lists/CListEditList.h"
 #include "filesystem/CFileObject.h"
 #include "filesystem/UFile.h"
 #include "framework/LDialogBox.h"
@@ -95,6 +97,9 @@ void CApp::RegisterClasses()
     URegistrar::RegisterClass<CWindow>(MakeOSType("Dlog"));
     URegistrar::RegisterClass<CMainWindow>(MakeOSType("MWin"));
     URegistrar::RegisterClass<CListApplications>(MakeOSType("LApC"));
+    URegistrar::RegisterClass<CListEditList>(MakeOSType("LCrL"));
+    URegistrar::RegisterClass<CEditListWindow>(MakeOSType("WCrL"));
+    CEditListWindow::sSaveList = SaveListBootable;
 }
 
 Boolean CApp::ObeyCommand(CommandT command, void* ioParam)

@@ -28,7 +28,9 @@ Boolean NameIs(ConstStr255Param name, const char* text)
     return CStr255::EqualPStrings(name, other);
 }
 
-Boolean ResourceFileSpec(const char* name, FSSpec* spec)
+} // namespace
+
+Boolean CApp::GetListFileSpec(const char* name, FSSpec* spec)
 {
     SInt16 volume = 0;
     long folder = 0;
@@ -42,11 +44,13 @@ Boolean ResourceFileSpec(const char* name, FSSpec* spec)
     return true;
 }
 
+namespace {
+
 // A list file of the Resources folder read into `list`; a damaged one leaves it empty.
 StoredList ReadResourceList(const char* name, CListStructs& list)
 {
     FSSpec spec{};
-    if (!ResourceFileSpec(name, &spec))
+    if (!CApp::GetListFileSpec(name, &spec))
         return StoredList::kMissing;
     CFileObject file(&spec);
     if (!file.ExistsOnDisk() || file.OpenDataFork(fsRdPerm) != noErr)
@@ -94,7 +98,7 @@ void CApp::ReadBootableLists()
         CWindow::DoStandardDialog(kDamagedListAlert, sApplication, shownName);
     }
     FSSpec fullList{};
-    if (sListBootableCD->GetCount() == 0 && ResourceFileSpec(fullName, &fullList))
+    if (sListBootableCD->GetCount() == 0 && CApp::GetListFileSpec(fullName, &fullList))
         CreateListBootableCD(&fullList);
     if (ReadResourceList("BootableMini.data", *sListBootableMini) == StoredList::kDamaged) {
         TextToStr255("BootableMini.data", shownName);

@@ -6,6 +6,8 @@
 #include "framework/LMultiPanelView.h"
 #include "framework/UException.h"
 #include "framework/UReanimator.h"
+#include "lists/CEditListWindow.h"
+#include "toolkit/CListStructs.h"
 #include "platform/Resources.h"
 #include "toolkit/CStr255.h"
 
@@ -324,6 +326,20 @@ void CMainWindow::AttemptClose()
     ProcessCommand(cmd_Quit);
 }
 
+void CMainWindow::OpenEditListWindow(Boolean minimal)
+{
+    const char* name = minimal                                              ? "BootableMini.data"
+                       : CApp::SystemVersion() >= CApp::kModernSystemVersion ? "BootableCD104.data"
+                                                                             : "BootableCD.data";
+    FSSpec file{};
+    CListStructs* list = minimal ? CApp::sListBootableMini.get() : CApp::sListBootableCD.get();
+    if (list == nullptr || !CApp::GetListFileSpec(name, &file))
+        return;
+    auto* window = dynamic_cast<CEditListWindow*>(LWindow::CreateWindow(CEditListWindow::kResID, CApp::sApplication));
+    if (window != nullptr)
+        window->SetSettings(GetVolumeOfItem(mSourceIndex), &file, list);
+}
+
 void CMainWindow::ListenToMessage(MessageT message, void* ioParam)
 {
     for (CommandT command : kButtonCommands) {
@@ -345,5 +361,6 @@ void CMainWindow::ListenToMessage(MessageT message, void* ioParam)
     if (message == MakeOSType("TBur"))
         BurnExistingImage();
     ListenToBuilder(message);
-    // The edit list windows ("SeCD", "SDsk") are not part of this version.
+    if (message == MakeOSType("SeCD") || message == MakeOSType("SDsk"))
+        OpenEditListWindow(message == MakeOSType("SDsk"));
 }

@@ -146,6 +146,9 @@ private:
     // "TBur": an image file the user chooses.
     void BurnExistingImage();
 
+    // "SeCD" and "SDsk": the full or the minimal bootable list in an edit list window.
+    void OpenEditListWindow(Boolean minimal);
+
     // The disc builder (CMainWindowBuilder.cpp): one step per idle call.
     void StartBuilder();
     void SpendTimeCreatingBootableCD();

@@ -3,14 +3,13 @@
 #include "filesystem/UFile.h"
 #include "filesystem/UVolumeChoice.h"
 #include "framework/QuickDraw.h"
+#include "lists/UListRows.h"
 #include "lists/CListApplications.h"
 #include "toolkit/CStr255.h"
 
 void CApplicationFileItem::GetDrawContentsExtraSelf(const STableCell&, SOutlineDrawContentsExtra& ioRecord)
 {
     static const UInt8 kAppSuffix[] = "\4.app";
-    static const UInt8 kOpening[] = "\2 (";
-    static const UInt8 kClosing[] = "\1)";
     SOutlineDrawContents& contents = ioRecord.contents;
     CInfoPBRec pb{};
     if (UFile::GetFileInfos(mSpec.vRefNum, mSpec.parID, mSpec.name, &pb) != noErr)
@@ -23,18 +22,11 @@ void CApplicationFileItem::GetDrawContentsExtraSelf(const STableCell&, SOutlineD
     if (mSizeKB > 0) {
         Str255 size;
         UVolumeChoice::GetSize(static_cast<unsigned long>(mSizeKB), size);
-        CStr255::ConcatPStrings(text, kOpening);
-        CStr255::ConcatPStrings(text, size);
-        CStr255::ConcatPStrings(text, kClosing);
+        UListRows::AppendInParentheses(text, size);
     }
     CStr255::CopyPString(text, contents.outTextString);
     contents.outHasIcon = UFile::GetFileIconRef(mSpec.vRefNum, mSpec.parID, mSpec.name, &ioRecord.iconRef) == noErr;
-    const UInt16 flags = pb.hFileInfo.ioFlFndrInfo.fdFlags;
-    SInt16 style = 0;
-    if (flags & kIsAlias)
-        style |= italic;
-    if (flags & kIsInvisible)
-        style |= outline;
+    SInt16 style = UListRows::FinderStyle(pb);
     if (mIsApplication)
         style |= bold;
     contents.outTextStyle = style;

@@ -4,6 +4,7 @@
 
 #include "filesystem/UFile.h"
 #include "lists/CApplicationDirectoryItem.h"
+#include "lists/UListRows.h"
 #include "platform/Resources.h"
 #include "toolkit/CStr255.h"
 
@@ -12,7 +13,6 @@ namespace {
 constexpr UInt16 kColumnWidth = 268;
 constexpr UInt16 kRowHeight = 20;
 constexpr UInt16 kIndentStep = 12;
-constexpr long kMaxEntries = 32767;
 constexpr ResIDT kFileNamesList = 128;
 constexpr SInt16 kLauncherNameIndex = 12;
 
@@ -43,28 +43,16 @@ void CListApplications::ExpandFolder(CApplicationFileItem* parent, FSSpec* folde
     long folderID = 0;
     if (!UFile::GetFolderContentID(folder, &folderID))
         return;
-    StInsertBatch batch(*this, parent);
-    LOutlineItem* previous = nullptr;
-    for (long index = 1; index <= kMaxEntries; ++index) {
-        CInfoPBRec pb{};
-        Str255 name{};
-        if (UFile::GetIndexedInfo(folder->vRefNum, folderID, index, &pb, name) != noErr)
-            break;
-        Str255 longName;
-        UFile::GetFileLongName(folder->vRefNum, folderID, name, longName);
-        FSSpec spec{};
-        spec.vRefNum = folder->vRefNum;
-        spec.parID = SInt32(folderID);
-        CStr255::CopyPString(name, spec.name, 63);
-        std::unique_ptr<CApplicationFileItem> row;
-        if (IsApplication(longName, pb))
-            row = std::make_unique<CApplicationFileItem>(spec);
-        else if (pb.hFileInfo.ioFlAttrib & kioFlAttribDirMask)
-            row = std::make_unique<CApplicationDirectoryItem>(spec);
-        else
-            continue;
-        previous = InsertItem(std::move(row), parent, previous);
-    }
+    UListRows::InsertFolderRows(*this, parent, folder->vRefNum, folderID,
+                                [](const FSSpec& item, const CInfoPBRec& pb) -> std::unique_ptr<LOutlineItem> {
+                                    Str255 longName;
+                                    UFile::GetFileLongName(item.vRefNum, item.parID, item.name, longName);
+                                    if (IsApplication(longName, pb))
+                                        return std::make_unique<CApplicationFileItem>(item);
+                                    if (pb.hFileInfo.ioFlAttrib & kioFlAttribDirMask)
+                                        return std::make_unique<CApplicationDirectoryItem>(item);
+                                    return nullptr;
+                                });
 }
 
 Boolean CListApplications::CanBeCopiedRemoved(const CApplicationFileItem* item)
