@@ -8,6 +8,7 @@
 #include <set>
 
 #include "app/CDiskImage.h"
+#include "framework/QuickDraw.h"
 #include "lists/CApplicationFileItem.h"
 #include "lists/CListApplications.h"
 #include "toolkit/UBootableList.h"
@@ -132,7 +133,7 @@ protected:
             fs::create_directories(root / folder);
         Write(root / "run/lock/pid", "1");
         // Applications: two packages, a plain folder, a document.
-        for (const char* name : {"Tool", "Other"}) {
+        for (const char* name : {"Tool", "Other", "ZVLauncher"}) {
             const fs::path package = root / "Applications" / (std::string(name) + ".app");
             Write(package / "Contents/MacOS" / name, "#!/bin/sh\n", fs::perms(0755));
             Write(package / "Contents/Info.plist", std::string("<plist>") + name + "</plist>");
@@ -270,12 +271,30 @@ TEST_F(CMainWindowBuilderTest, BuildsADiscFromTheStoredListAddsApplicationsAndBu
     EXPECT_TRUE(fs::is_directory(disc / "Applications"));
 
     // The chooser: packages bold and without ".app", the plain folder, no document.
-    EXPECT_EQ(RowNames(434), (std::vector<std::string>{"Other.app", "Tool.app", "Utilities"}));
+    EXPECT_EQ(RowNames(434), (std::vector<std::string>{"Other.app", "Tool.app", "Utilities", "ZVLauncher.app"}));
     EXPECT_TRUE(RowNames(436).empty());
+    for (const char* name : {"Other.app", "Tool.app"}) {
+        SOutlineDrawContents contents{};
+        Row(434, name)->GetDrawContents(STableCell{1, 1}, contents);
+        EXPECT_EQ(Text(contents.outTextString), std::string(name).substr(0, std::string(name).size() - 4));
+        EXPECT_TRUE(contents.outTextStyle & bold) << name;
+        EXPECT_TRUE(contents.outShowSelection) << name;
+        EXPECT_FALSE(Row(434, name)->CanExpand()) << name;
+    }
+    // The launcher is on every disc already: listed, never chosen.
+    SOutlineDrawContents launcher{};
+    Row(434, "ZVLauncher.app")->GetDrawContents(STableCell{1, 1}, launcher);
+    EXPECT_TRUE(launcher.outTextStyle & bold);
+    EXPECT_FALSE(launcher.outShowSelection);
+    EXPECT_FALSE(CListApplications::CanBeCopiedRemoved(Row(434, "ZVLauncher.app")));
+    // A plain folder expands, into nothing here.
+    ASSERT_TRUE(Row(434, "Utilities")->CanExpand());
+    Row(434, "Utilities")->Expand();
+    EXPECT_TRUE(Row(434, "Utilities")->GetSubItems().empty());
     // One size per idle call; off, the translations are left out of the sizes.
     EXPECT_EQ(Row(434, "Other.app")->GetSizeKB(), CApplicationFileItem::kSizeUnknown);
-    Idle();
-    Idle();
+    for (int pass = 0; pass < 4; ++pass)
+        Idle();
     const long withLanguages = Row(434, "Tool.app")->GetSizeKB();
     EXPECT_GE(withLanguages, 50);
     mWindow->SetItemValue(429, 0);
@@ -342,6 +361,23 @@ TEST_F(CMainWindowBuilderTest, SizeZeroMakesACDImageAndStopCleansUp)
     mWindow->ObeyCommand(Command("Stop"), nullptr);
     ASSERT_TRUE(IdleUntilState(0));
     EXPECT_FALSE(cancelled.empty());
+    EXPECT_NE(testsupport::RunProcess({"mountpoint", "-q", disc.string()}).exitStatus, 0) << disc;
+    EXPECT_EQ(testsupport::RunProcess({"losetup", "-j", mImage.string()}).output, "");
+    EXPECT_EQ(ShownPanel(), CMainWindow::kToolsPanel);
+}
+
+TEST_F(CMainWindowBuilderTest, ADiscThatFillsUpEndsTheBuildAndCleansUp)
+{
+    Write(mSource->MountPoint() / "boot/vmlinuz-big", std::string(12 << 20, 'k'));
+    StartBuilder("8");
+    ASSERT_TRUE(IdleUntilState(2));
+    const FSSpec& image = mWindow->GetDiskImage()->GetImage();
+    char path[1024];
+    ASSERT_TRUE(UFile::CreatePathFromFSSpec(&image, path, sizeof path));
+    mImage = path;
+    const fs::path disc = DiscRoot();
+    AnswerDialog(3204, msg_OK);
+    ASSERT_TRUE(IdleUntilState(0));
     EXPECT_NE(testsupport::RunProcess({"mountpoint", "-q", disc.string()}).exitStatus, 0) << disc;
     EXPECT_EQ(testsupport::RunProcess({"losetup", "-j", mImage.string()}).output, "");
     EXPECT_EQ(ShownPanel(), CMainWindow::kToolsPanel);
