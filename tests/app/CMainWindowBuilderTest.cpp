@@ -184,6 +184,16 @@ protected:
         while (++pass < 2000 && mWindow->GetThread() != nullptr);
     }
 
+    // The builder's image file, removed when the test ends.
+    void RememberImage()
+    {
+        ASSERT_NE(mWindow->GetDiskImage(), nullptr);
+        const FSSpec& image = mWindow->GetDiskImage()->GetImage();
+        char path[1024];
+        ASSERT_TRUE(UFile::CreatePathFromFSSpec(&image, path, sizeof path));
+        mImage = path;
+    }
+
     fs::path DiscRoot()
     {
         char path[1024];
@@ -226,13 +236,7 @@ TEST_F(CMainWindowBuilderTest, BuildsADiscFromTheStoredListAddsApplicationsAndBu
     Idle();
     Grab("builder-1-image");
     ASSERT_TRUE(IdleUntilState(2)) << "state " << mWindow->GetBuilderState();
-    ASSERT_NE(mWindow->GetDiskImage(), nullptr);
-    {
-        const FSSpec& image = mWindow->GetDiskImage()->GetImage();
-        char path[1024];
-        ASSERT_TRUE(UFile::CreatePathFromFSSpec(&image, path, sizeof path));
-        mImage = path;
-    }
+    RememberImage();
     EXPECT_EQ(fs::file_size(mImage), 48u << 20);
     const fs::path disc = DiscRoot();
     EXPECT_EQ(disc, fs::path("/media") / mDiscName);
@@ -349,10 +353,7 @@ TEST_F(CMainWindowBuilderTest, SizeZeroMakesACDImageAndStopCleansUp)
 {
     StartBuilder("0");
     ASSERT_TRUE(IdleUntilState(2));
-    const FSSpec& image = mWindow->GetDiskImage()->GetImage();
-    char path[1024];
-    ASSERT_TRUE(UFile::CreatePathFromFSSpec(&image, path, sizeof path));
-    mImage = path;
+    RememberImage();
     EXPECT_EQ(fs::file_size(mImage), std::uintmax_t(CDiskImage::kCDMegabytes) << 20);
     const fs::path disc = DiscRoot();
 
@@ -371,10 +372,7 @@ TEST_F(CMainWindowBuilderTest, ADiscThatFillsUpEndsTheBuildAndCleansUp)
     Write(mSource->MountPoint() / "boot/vmlinuz-big", std::string(12 << 20, 'k'));
     StartBuilder("8");
     ASSERT_TRUE(IdleUntilState(2));
-    const FSSpec& image = mWindow->GetDiskImage()->GetImage();
-    char path[1024];
-    ASSERT_TRUE(UFile::CreatePathFromFSSpec(&image, path, sizeof path));
-    mImage = path;
+    RememberImage();
     const fs::path disc = DiscRoot();
     AnswerDialog(3204, msg_OK);
     ASSERT_TRUE(IdleUntilState(0));
