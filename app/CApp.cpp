@@ -7,6 +7,9 @@
 
 #include "app/CMainWindow.h"
 #include "app/StartupPrivilegeStep.h"
+#include "lists/CEditListWindow.h"
+#include "lists/CListApplications.h"
+#include "lists/CListEditList.h"
 #include "filesystem/CFileObject.h"
 #include "filesystem/UFile.h"
 #include "framework/LDialogBox.h"
@@ -61,37 +64,6 @@ constexpr CommandT cmd_ListVolumes = CommandT(MakeOSType("LisV"));
 
 constexpr OSType kCreator = MakeOSType("Vrno");
 constexpr OSType kPreferencesType = MakeOSType("pref");
-constexpr long kBootableRecordStep = 260;
-constexpr long kModernSystem = 0x1040;
-
-// A bootable list: records that carry their own one-byte length.
-std::unique_ptr<CListStructs> NewRecordList()
-{
-    return std::make_unique<CListStructs>(nullptr, CListStructs::kOwnLength8, kBootableRecordStep);
-}
-
-long SystemVersion()
-{
-    long version = 0;
-    return Gestalt(gestaltSystemVersion, &version) == noErr ? version : 0;
-}
-
-// A list file of the Resources folder read into `list`; nothing when it is missing or unreadable.
-void ReadResourceList(const char* name, CListStructs* list)
-{
-    SInt16 volume = 0;
-    long folder = 0;
-    if (!UFile::GetThisAppResourceFolderFSSpec(&volume, &folder))
-        return;
-    Str255 fileName;
-    TextToStr255(name, fileName);
-    CFileObject file(volume, folder, fileName);
-    if (file.ExistsOnDisk() && file.OpenDataFork(fsRdPerm) == noErr) {
-        file.ReadFromFile(list, true);
-        file.Close();
-    }
-}
-
 Boolean RunsFromLockedStartupVolume()
 {
     FSSpec application;
@@ -127,6 +99,10 @@ void CApp::RegisterClasses()
     URegistrar::RegisterClass<CToolTips>(MakeOSType("WTip"));
     URegistrar::RegisterClass<CWindow>(MakeOSType("Dlog"));
     URegistrar::RegisterClass<CMainWindow>(MakeOSType("MWin"));
+    URegistrar::RegisterClass<CListApplications>(MakeOSType("LApC"));
+    URegistrar::RegisterClass<CListEditList>(MakeOSType("LCrL"));
+    URegistrar::RegisterClass<CEditListWindow>(MakeOSType("WCrL"));
+    CEditListWindow::sSaveList = SaveListBootable;
 }
 
 Boolean CApp::ObeyCommand(CommandT command, void* ioParam)
@@ -277,6 +253,12 @@ Boolean CApp::RunPrivilegeStep()
     return RunStartupPrivilegeStep(*this);
 }
 
+long CApp::SystemVersion()
+{
+    long version = 0;
+    return Gestalt(gestaltSystemVersion, &version) == noErr ? version : 0;
+}
+
 void CApp::OpenAtStart()
 {
     CToolTips::sActive = sPreferences.toolTipsOff != 1;
@@ -296,22 +278,6 @@ void CApp::OpenAtStart()
     sMainWindow->Show();
     if (!sBootableCD && sPreferences.updateReminderTime < UDate::Now())
         ShowUpdateReminder();
-}
-
-void CApp::ReadBootableLists()
-{
-    sListBootableCD = NewRecordList();
-    sListBootableMini = NewRecordList();
-    ReadResourceList(SystemVersion() >= kModernSystem ? "BootableCD104.data" : "BootableCD.data",
-                     sListBootableCD.get());
-    ReadResourceList("BootableMini.data", sListBootableMini.get());
-    if (sListBootableMini->GetCount() != 0)
-        return;
-    for (long i = 1; i <= sListBootableCD->GetCount(); ++i) {
-        UInt8 record[kBootableRecordStep];
-        const long length = sListBootableCD->GetNthStruct(i, record, kBootableRecordStep);
-        sListBootableMini->AddStructToList(record, length);
-    }
 }
 
 void CApp::ShowUpdateReminder()

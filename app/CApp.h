@@ -25,6 +25,9 @@ public:
     static constexpr ResIDT kCannotGoOnAlert = 24997;
     static constexpr ResIDT kOldSystemAlert = 24999;
     static constexpr ResIDT kReportWindowID = 232;
+    // A stored bootable list that cannot be read; "^0" = its file name.
+    static constexpr ResIDT kDamagedListAlert = 2193;
+    static constexpr long kModernSystemVersion = 0x1040;
     static constexpr UInt32 kFirstReminder = 604800; // 7 days
     static constexpr UInt32 kNextReminder = 5184000; // 60 days
 
@@ -51,6 +54,18 @@ public:
     static Boolean InitExecuteAsRootTools();
     // Starts com.qor.VarnoLaunch on the package and returns without waiting.
     static void ReOpenApplication();
+    // The Gestalt system version; 0 when unknown.
+    static long SystemVersion();
+
+    // The specification of list file `name` in the Resources folder.
+    static Boolean GetListFileSpec(const char* name, FSSpec* spec);
+    // The full bootable list built from the template folder "(BootableCD)" beside
+    // `listFile`, whose placeholder files are emptied, and saved to `listFile`.
+    static void CreateListBootableCD(FSSpec* listFile);
+    // Appends the folder's content to sListBootableCD, at `depth` and below.
+    static void ScanBootableCDFolder(short volume, long folder, long depth);
+    // Links the records and writes the list to `file`; an empty list is not written.
+    static OSErr SaveListBootable(FSSpec* file, CListStructs* list);
 
     // The report viewer: handed a report's header and log (owned by the viewer from
     // then on). None is connected until the viewer exists; the report is dropped.

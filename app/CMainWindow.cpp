@@ -6,6 +6,8 @@
 #include "framework/LMultiPanelView.h"
 #include "framework/UException.h"
 #include "framework/UReanimator.h"
+#include "lists/CEditListWindow.h"
+#include "toolkit/CListStructs.h"
 #include "platform/Resources.h"
 #include "toolkit/CStr255.h"
 
@@ -331,6 +333,20 @@ void CMainWindow::AttemptClose()
     ProcessCommand(cmd_Quit);
 }
 
+void CMainWindow::OpenEditListWindow(Boolean minimal)
+{
+    const char* name = minimal                                              ? "BootableMini.data"
+                       : CApp::SystemVersion() >= CApp::kModernSystemVersion ? "BootableCD104.data"
+                                                                             : "BootableCD.data";
+    FSSpec file{};
+    CListStructs* list = minimal ? CApp::sListBootableMini.get() : CApp::sListBootableCD.get();
+    if (list == nullptr || !CApp::GetListFileSpec(name, &file))
+        return;
+    auto* window = dynamic_cast<CEditListWindow*>(LWindow::CreateWindow(CEditListWindow::kResID, CApp::sApplication));
+    if (window != nullptr)
+        window->SetSettings(GetVolumeOfItem(mSourceIndex), &file, list);
+}
+
 void CMainWindow::ListenToMessage(MessageT message, void* ioParam)
 {
     for (CommandT command : kButtonCommands) {
@@ -351,6 +367,7 @@ void CMainWindow::ListenToMessage(MessageT message, void* ioParam)
     }
     if (message == MakeOSType("TBur"))
         BurnExistingImage();
-    // The builder's steps and the edit list windows ("SeCD", "SDsk") belong to windows
-    // and runs this version does not have.
+    ListenToBuilder(message);
+    if (message == MakeOSType("SeCD") || message == MakeOSType("SDsk"))
+        OpenEditListWindow(message == MakeOSType("SDsk"));
 }

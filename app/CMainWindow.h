@@ -8,12 +8,15 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 #include "engine/ActionSettingsStruct.h"
 #include "ui/CPeriodical.h"
 #include "ui/CWindow.h"
 
 class CActionThread;
+class CApplicationFileItem;
+class CListApplications;
 class CBaseThread;
 class CDiskImage;
 class StDialogHandler;
@@ -87,6 +90,13 @@ public:
     Boolean ExecuteBurnCD(CDiskImage* image);
     CDiskImage* GetDiskImage() const { return mDiskImage.get(); }
 
+    // The disc builder: its size of an application (stored in the row), in kilobytes,
+    // and the size of a folder's files without the language folders it leaves out.
+    void CalcApplicationSize(CApplicationFileItem* item);
+    static unsigned long GetFolderSizeKB(SInt16 volume, long folder);
+    SInt16 GetBuilderState() const { return mBuilderState; }
+    SInt16 GetDiscVolume() const { return mDiscVolume; }
+
     // The engine's full-destination alert, as a dialog over the main window.
     static void DisplayDiskFullAlert(ConstStr255Param volumeName, CBaseThread* thread);
 
@@ -142,6 +152,29 @@ private:
     void MakeNextSeriesImage();
     void UseMountedSeriesImage();
 
+    // "SeCD" and "SDsk": the full or the minimal bootable list in an edit list window.
+    void OpenEditListWindow(Boolean minimal);
+
+    // The disc builder (CMainWindowBuilder.cpp): one step per idle call.
+    void StartBuilder();
+    void SpendTimeCreatingBootableCD();
+    void PrepareDiscVolume();
+    // The disc volume's ownership checked, then the system copy started.
+    void UseDiscVolume(ConstStr255Param name);
+    void ShowDiscProgress();
+    void WatchSystemCopy();
+    void CopyExtraFolders();
+    // Blessed, and the application lists shown.
+    void FinishDiscSystem();
+    void ListApplications(CListApplications* list, SInt16 volume);
+    void AddDiscItems();
+    void ComputeNextSize(CListApplications* list);
+    void CopyQueuedItem(const FSSpec& item, unsigned long freeKB);
+    // "AdCD", "CoCD", "DeCD", "Cont".
+    void ListenToBuilder(MessageT message);
+    void CleanUpBuilder();
+    void CancelBuilder();
+
     SInt32 mMode = kWelcomeMode;
     SInt32 mCurrentPanel = kWelcomePanel;
     SInt32 mSeenVolumeCount = 0;
@@ -158,6 +191,15 @@ private:
     Boolean mBurning = false;
     Str63 mDescriptionText{};
     SInt16 mBuilderState = 0;
+    SInt16 mBuilderPass = 0;
+    SInt16 mDiscVolume = 0;
+    UInt32 mMountDeadline = 0;
+    Boolean mImageMounting = false;
+    Boolean mUseVolume = false;
+    std::vector<FSSpec> mQueuedItems;
+    // Panes of the builder's panel, not owned.
+    CListApplications* mSourceApplications = nullptr;
+    CListApplications* mDiscApplications = nullptr;
     SInt32 mIdleSkip = 0;
     SInt32 mNextVolumeNumber = 0;
     Boolean mLanguageFilter = false;

@@ -25,6 +25,7 @@ constexpr ResIDT kRestoreOptions = 134;
 constexpr ResIDT kSameVolumeAlert = 250;
 constexpr ResIDT kIgnoresOwnershipAlert = 251;
 constexpr ResIDT kNoRoomAlert = 252;
+constexpr PaneIDT kUseVolumeBox = 151;
 constexpr ResIDT kCancelledAlert = 253;
 constexpr ResIDT kFinishedAlert = 254;
 constexpr ResIDT kFinishedWithErrorsAlert = 255;
@@ -85,8 +86,10 @@ void CMainWindow::SpendTimeSelf(const EventRecord&)
         mIdleSkip = 0;
         return;
     }
-    if (mBuilderState != 0)
-        return; // the disc builder is not part of this version
+    if (mBuilderState != 0) {
+        SpendTimeCreatingBootableCD();
+        return;
+    }
     if (mThread != nullptr || mNextVolumeNumber != 0) {
         SpendTimeRunningCopy();
         return;
@@ -293,9 +296,16 @@ void CMainWindow::SpendTimeToolsPanel()
         const Boolean warn = action == 2 && UFile::DoesVolumeIgnorePermissions(volume);
         warn ? SetItemString(84, kVolumeStrings, 6) : SetEmptyString(84);
     }
-    // The disc builder (action 1) is not part of this version.
     Boolean allowed = false;
-    if (action == 2) {
+    if (action == 1) {
+        allowed = true;
+        SetItemVisible(kUseVolumeBox, true);
+        const Boolean useVolume = GetItemState(kUseVolumeBox) != 0;
+        if (useVolume != mUseVolume) {
+            mUseVolume = useVolume;
+            SetSubPanel(254, useVolume ? 1 : 2, true);
+        }
+    } else if (action == 2) {
         allowed = source != destination;
         mLanguageFilter = GetItemState(160) == 0;
     }
@@ -486,7 +496,10 @@ void CMainWindow::DoTools()
         DoAlert(kFromBootableDiscAlert);
         return;
     }
-    // The disc builder is not part of this version.
+    if (action == 1) {
+        StartBuilder();
+        return;
+    }
     if (action != 2) {
         DoAlert(kNotAvailableAlert);
         return;

@@ -52,7 +52,7 @@ public:
     // Listing hooks: which items take part at all, on both sides.
     Boolean CheckFolder(CompFolderStruct& record) override;
     Boolean CheckFile(CompFolderStruct& record) override;
-    Boolean CheckLanguageFolder(ConstStr255Param name);
+    static Boolean CheckLanguageFolder(ConstStr255Param name);
     void ItemNotListed(UInt8 side, ConstStr255Param name, OSErr err) override;
 
     // The decisions; each action object returned is the caller's. `enter` is 1 when

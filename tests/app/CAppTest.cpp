@@ -14,11 +14,26 @@
 #include "platform/SystemCommands.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/support/LoopVolume.h"
+#include "toolkit/BigEndian.h"
 #include "toolkit/CListStructs.h"
 
 namespace {
 
 using namespace apptest;
+
+// The number of records of a stored list file.
+long RecordCount(const fs::path& file)
+{
+    const std::string bytes = testsupport::ReadFile(file);
+    CListStructs list(nullptr, CListStructs::kOwnLength8, 260);
+    EXPECT_TRUE(list.ReadFromBytes({reinterpret_cast<const UInt8*>(bytes.data()), bytes.size()}, true).ok) << file;
+    return list.GetCount();
+}
+
+std::string ListCounts(long full, long minimal)
+{
+    return "listCD=" + std::to_string(full) + " listMini=" + std::to_string(minimal);
+}
 
 class CAppTest : public ::testing::Test {
 protected:
@@ -39,7 +54,9 @@ TEST_F(CAppTest, StartsShowsItsWindowsAndQuits)
     const std::string notes = mPackage.Notes();
     EXPECT_TRUE(Has(notes, "window 25000")) << notes;
     EXPECT_TRUE(Has(notes, "window 128")) << notes;
-    EXPECT_TRUE(Has(notes, "state bootableCD=0 listCD=10 listMini=10 toolTips=1")) << notes;
+    const std::string counts = ListCounts(RecordCount(mPackage.Resources() / "BootableCD104.data"),
+                                          RecordCount(mPackage.Resources() / "BootableMini.data"));
+    EXPECT_TRUE(Has(notes, "state bootableCD=0 " + counts + " toolTips=1")) << notes;
     EXPECT_TRUE(Has(notes, "end 0")) << notes;
     // A first start has no preferences: the reminder waits 7 days.
     EXPECT_FALSE(Has(notes, "window 2189")) << notes;
@@ -106,25 +123,60 @@ TEST_F(CAppTest, ShortPreferencesFileFillsOnlyTheStartOfTheRecord)
 
 TEST_F(CAppTest, MinimalListIsTheFullOneWithoutItsFile)
 {
-    ASSERT_FALSE(fs::exists(mPackage.Resources() / "BootableMini.data"));
-    EXPECT_TRUE(Has(mPackage.Run(), "listCD=10 listMini=10"));
+    const fs::path full = mPackage.Resources() / "BootableCD104.data";
+    const fs::path minimal = mPackage.Resources() / "BootableMini.data";
+    fs::remove(minimal);
+    EXPECT_TRUE(Has(mPackage.Run(), ListCounts(RecordCount(full), RecordCount(full))));
 
     // With a file of its own, the minimal list is what the file holds.
-    fs::copy_file(mPackage.Resources() / "BootableCD104.data", mPackage.Resources() / "BootableMini.data");
     CListStructs shorter(nullptr, CListStructs::kOwnLength8, 260);
     const UInt8 record[] = {8, 0, 0, 0, 3, 'u', 's', 'r'};
     shorter.AddStructToList(record, sizeof record);
     std::vector<UInt8> bytes;
     shorter.WriteToBytes(bytes, true);
-    std::ofstream(mPackage.Resources() / "BootableMini.data", std::ios::binary | std::ios::trunc)
+    std::ofstream(minimal, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     fs::remove(mPackage.Log());
-    EXPECT_TRUE(Has(mPackage.Run(), "listCD=10 listMini=1"));
+    EXPECT_TRUE(Has(mPackage.Run(), ListCounts(RecordCount(full), 1)));
 }
 
-TEST_F(CAppTest, EmptyFullListStopsTheStart)
+TEST_F(CAppTest, MissingOrDamagedFullListIsBuiltAgainFromTheTemplate)
+{
+    const fs::path full = mPackage.Resources() / "BootableCD104.data";
+    const std::string stored = testsupport::ReadFile(full);
+    const long count = RecordCount(full);
+    std::string badRecord = stored;
+    // The first record's name claims more bytes than its record holds.
+    badRecord[std::size_t(GetBigEndian32(reinterpret_cast<const UInt8*>(stored.data()))) + 8 + 4] = char(200);
+    const struct {
+        const char* name;
+        std::string content;
+        bool alert;
+    } cases[] = {
+        {"missing", {}, false},
+        {"truncated", stored.substr(0, stored.size() / 2), true},
+        {"index only", stored.substr(0, 8), true},
+        {"record that overruns", badRecord, true},
+    };
+    for (const auto& c : cases) {
+        fs::remove(full);
+        if (!c.content.empty() || c.alert)
+            std::ofstream(full, std::ios::binary) << c.content;
+        fs::remove(mPackage.Log());
+        const std::string notes = mPackage.Run();
+        EXPECT_EQ(Has(notes, "window 2193"), c.alert) << c.name << notes;
+        EXPECT_TRUE(Has(notes, "window 128")) << c.name << notes;
+        EXPECT_TRUE(Has(notes, "listCD=" + std::to_string(count) + " ")) << c.name << notes;
+        EXPECT_EQ(testsupport::ReadFile(full), stored) << c.name;
+    }
+    const QImage grab(QString::fromStdString((mPackage.Grabs() / "2193.png").string()));
+    EXPECT_FALSE(grab.isNull());
+}
+
+TEST_F(CAppTest, NoListAndNoTemplateStopsTheStart)
 {
     fs::remove(mPackage.Resources() / "BootableCD104.data");
+    fs::remove_all(mPackage.Resources() / "(BootableCD)");
     const std::string notes = mPackage.Run();
     EXPECT_TRUE(Has(notes, "window 24997")) << notes;
     EXPECT_FALSE(Has(notes, "window 128")) << notes;
@@ -136,6 +188,8 @@ TEST_F(CAppTest, LockedStartupVolumeSkipsPrivilegesReminderAndListCheck)
     // The executable is no longer privileged: a privilege step would relaunch or stop.
     TestPackage::SetOwnerAndMode(mPackage.Executable(), kRoot, 0755);
     fs::remove(mPackage.Resources() / "BootableCD104.data");
+    fs::remove(mPackage.Resources() / "BootableMini.data");
+    fs::remove_all(mPackage.Resources() / "(BootableCD)");
     PreferencesStruct preferences;
     preferences.updateReminderTime = 0;
     mPackage.WritePreferences(preferences);

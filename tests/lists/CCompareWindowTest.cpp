@@ -19,6 +19,8 @@
 #include "platform/DateTimeUtils.h"
 #include "platform/LThread.h"
 #include "platform/MacRoman.h"
+#include "lists/CCompareWindow.h"
+#include "lists/CListCompare.h"
 #include "tests/lists/ListsTestSupport.h"
 #include "tests/platform/FilesTestSupport.h"
 

@@ -7,6 +7,8 @@
 
 #include "lists/CCompareFileItem.h"
 #include "platform/MacRoman.h"
+#include "lists/CCompareWindow.h"
+#include "lists/CListCompare.h"
 #include "tests/lists/ListsTestSupport.h"
 
 namespace {
