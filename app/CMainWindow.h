@@ -187,13 +187,13 @@ private:
     // The series of disk images: 0 make the next image, 1 wait for its mount.
     SInt16 mImageStep = 0;
     SInt32 mImageCounter = 0;
+    // The mount of a disk image being waited for (a series image or the builder's disc).
     UInt32 mMountDeadline = 0; // ticks; 0 for none
     Boolean mBurning = false;
     Str63 mDescriptionText{};
     SInt16 mBuilderState = 0;
     SInt16 mBuilderPass = 0;
     SInt16 mDiscVolume = 0;
-    UInt32 mMountDeadline = 0;
     Boolean mImageMounting = false;
     Boolean mUseVolume = false;
     std::vector<FSSpec> mQueuedItems;

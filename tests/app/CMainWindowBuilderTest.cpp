@@ -259,11 +259,13 @@ TEST_F(CMainWindowBuilderTest, BuildsADiscFromTheStoredListAddsApplicationsAndBu
     for (const std::string& path : source) {
         const bool out = std::any_of(leftOut.begin(), leftOut.end(),
                                      [&](const std::string& prefix) { return path.starts_with(prefix); });
-        EXPECT_EQ(onDisc.contains(path), !out) << path;
+        EXPECT_EQ(onDisc.contains(path), !out || extras.contains(path)) << path;
     }
     for (const std::string& path : onDisc) {
         const bool report = path.find("Varno Report") != std::string::npos || path.starts_with(".");
-        EXPECT_TRUE(source.contains(path) || extras.contains(path) || report) << path << " came from nowhere";
+        const bool bootLoader = path.starts_with("boot/extlinux"); // installed by bless
+        EXPECT_TRUE(source.contains(path) || extras.contains(path) || report || bootLoader)
+            << path << " came from nowhere";
     }
     for (const char* empty : {"home", "root", "var/log", "var/tmp", "tmp", "run", "dev", "proc", "sys"})
         EXPECT_TRUE(fs::is_directory(disc / empty) && fs::is_empty(disc / empty)) << empty;
@@ -276,7 +278,9 @@ TEST_F(CMainWindowBuilderTest, BuildsADiscFromTheStoredListAddsApplicationsAndBu
 
     // The chooser: packages bold and without ".app", the plain folder, no document.
     EXPECT_EQ(RowNames(434), (std::vector<std::string>{"Other.app", "Tool.app", "Utilities", "ZVLauncher.app"}));
-    EXPECT_TRUE(RowNames(436).empty());
+    // The launcher comes with the extra folder onto every disc.
+    const std::vector<std::string> launcherOnly = {"ZVLauncher.app"};
+    EXPECT_EQ(RowNames(436), launcherOnly);
     for (const char* name : {"Other.app", "Tool.app"}) {
         SOutlineDrawContents contents{};
         Row(434, name)->GetDrawContents(STableCell{1, 1}, contents);
@@ -315,7 +319,7 @@ TEST_F(CMainWindowBuilderTest, BuildsADiscFromTheStoredListAddsApplicationsAndBu
     EXPECT_TRUE(fs::exists(disc / "Applications/Tool.app/Contents/MacOS/Tool"));
     EXPECT_EQ(Owner(disc / "Applications/Tool.app/Contents/MacOS/Tool"), "0:0");
     EXPECT_FALSE(fs::exists(disc / "Applications/Tool.app/Contents/Resources/fr.lproj"));
-    EXPECT_EQ(RowNames(436), (std::vector<std::string>{"Tool.app"}));
+    EXPECT_EQ(RowNames(436), (std::vector<std::string>{"Tool.app", "ZVLauncher.app"}));
     Grab("builder-4-added");
 
     List(434).SelectItem(Row(434, "Other.app"));
@@ -330,7 +334,7 @@ TEST_F(CMainWindowBuilderTest, BuildsADiscFromTheStoredListAddsApplicationsAndBu
     List(436).SelectItem(Row(436, "Tool.app"));
     mWindow->ListenToMessage(MakeOSType("DeCD"), nullptr);
     EXPECT_FALSE(fs::exists(disc / "Applications/Tool.app"));
-    EXPECT_TRUE(RowNames(436).empty());
+    EXPECT_EQ(RowNames(436), launcherOnly);
 
     // "Cont": unmounted, burnt onto the pseudo-drive, cleaned up.
     const fs::path burnt = mConfig / "disc.iso";

@@ -19,6 +19,7 @@
 #include "platform/DateTimeUtils.h"
 #include "platform/LThread.h"
 #include "platform/MacRoman.h"
+#include "framework/URegistrar.h"
 #include "lists/CCompareWindow.h"
 #include "lists/CListCompare.h"
 #include "tests/lists/ListsTestSupport.h"
