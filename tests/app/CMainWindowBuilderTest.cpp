@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <set>
 
 #include "app/CDiskImage.h"
@@ -319,7 +320,9 @@ TEST_F(CMainWindowBuilderTest, BuildsADiscFromTheStoredListAddsApplicationsAndBu
     EXPECT_TRUE(fs::exists(disc / "Applications/Tool.app/Contents/MacOS/Tool"));
     EXPECT_EQ(Owner(disc / "Applications/Tool.app/Contents/MacOS/Tool"), "0:0");
     EXPECT_FALSE(fs::exists(disc / "Applications/Tool.app/Contents/Resources/fr.lproj"));
-    EXPECT_EQ(RowNames(436), (std::vector<std::string>{"Tool.app", "ZVLauncher.app"}));
+    std::vector<std::string> onDiscNow = RowNames(436); // in the folder's order
+    std::sort(onDiscNow.begin(), onDiscNow.end());
+    EXPECT_EQ(onDiscNow, (std::vector<std::string>{"Tool.app", "ZVLauncher.app"}));
     Grab("builder-4-added");
 
     List(434).SelectItem(Row(434, "Other.app"));

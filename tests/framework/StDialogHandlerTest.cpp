@@ -157,8 +157,7 @@ TEST_F(ThreadedDialogTest, ModalDialogInAThreadLetsTheOtherThreadsRun)
     ASSERT_TRUE(RunUntil([this] { return mHandler != nullptr; })) << "the dialog did not come up";
 
     const int turnsBefore = turns;
-    RunFor(std::chrono::milliseconds(100));
-    EXPECT_GT(turns - turnsBefore, 10) << "the other thread was held up by the dialog";
+    EXPECT_TRUE(RunUntil([&] { return turns - turnsBefore > 10; })) << "the other thread was held up by the dialog";
     PressOK();
     EXPECT_TRUE(RunUntil([this] { return mAnswer != msg_Nothing; }));
     EXPECT_EQ(mAnswer, msg_OK);

@@ -227,7 +227,9 @@ TEST_F(DiskImageToolsTest, BurnWritesTheImageByteForByteAndTellsItsProgress)
     const fs::path disc = mFolder / "disc.iso";
     const ProcessResult burnt = RunProcess({"env", "HDIUTIL_BURN_DEVICE=stdio:" + disc.string(), Tool("hdiutil"), "burn", image.string()});
     EXPECT_EQ(burnt.exitStatus, 0) << burnt.output;
-    EXPECT_NE(burnt.output.find("MB written"), std::string::npos) << burnt.output;
+    // xorriso's own lines, relayed as it writes them (a short burn has no percentage line).
+    for (const char* line : {"Beginning to write data track", "completed successfully"})
+        EXPECT_NE(burnt.output.find(line), std::string::npos) << burnt.output;
     EXPECT_EQ(testsupport::ReadFile(disc), testsupport::ReadFile(image));
 }
 
