@@ -23,6 +23,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <tuple>
 #include <vector>
@@ -57,10 +58,23 @@ std::string CliPath()
     return (testsupport::PackagePath() / "Contents/MacOS/varno-cli").string();
 }
 
+// What varno-cli printed. In the sanitizer build the runtime adds a note of its own
+// ("==PID==WARNING: ASan ...") on standard error, which is not the program's output.
 ProcessResult Cli(std::vector<std::string> arguments, const std::string& input = {})
 {
     arguments.insert(arguments.begin(), CliPath());
-    return testsupport::RunProcess(arguments, input);
+    ProcessResult result = testsupport::RunProcess(arguments, input);
+    std::string output;
+    for (std::size_t start = 0; start < result.output.size();) {
+        const std::size_t lineEnd = result.output.find('\n', start);
+        const std::size_t end = lineEnd == std::string::npos ? result.output.size() : lineEnd + 1;
+        const std::string_view line(result.output.data() + start, end - start);
+        if (!line.starts_with("==") || line.find("==WARNING: ASan") == std::string_view::npos)
+            output.append(line);
+        start = end;
+    }
+    result.output = std::move(output);
+    return result;
 }
 
 // Volume names unique to this process and test, short enough for ext4 and vfat labels.
