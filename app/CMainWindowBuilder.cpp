@@ -4,6 +4,8 @@
 // the user add and remove applications while it shows the room left, and burns the
 // image.
 
+#include <sys/wait.h>
+
 #include <memory>
 
 #include "app/CApp.h"
@@ -315,10 +317,16 @@ void CMainWindow::CopyExtraFolders()
 
 void CMainWindow::FinishDiscSystem()
 {
-    UFile::BlessVolume(mDiscVolume);
+    // Each tool ends before the next starts and before the disc is filled or unmounted:
+    // bless rewrites the disc's files and installs its boot loader.
+    const auto finish = [](long child) {
+        if (child > 0)
+            waitpid(pid_t(child), nullptr, 0);
+    };
+    finish(UFile::BlessVolume(mDiscVolume));
     if (mDiskImage != nullptr)
-        UFile::BlessLabel(mDiscVolume, mDiskImage->GetVolumeName());
-    UFile::Update_kextcache(mDiscVolume);
+        finish(UFile::BlessLabel(mDiscVolume, mDiskImage->GetVolumeName()));
+    finish(UFile::Update_kextcache(mDiscVolume));
     mBuilderState = 4;
     SetSubPanel(kSubPanels, kApplicationsSubPanel, true);
     mSourceApplications = ThrowIfNil_(dynamic_cast<CListApplications*>(FindPaneByID(kSourceList)));

@@ -264,14 +264,17 @@ TEST_F(CMainWindowBuilderTest, BuildsADiscFromTheStoredListAddsApplicationsAndBu
     }
     for (const std::string& path : onDisc) {
         const bool report = path.find("Varno Report") != std::string::npos || path.starts_with(".");
-        const bool bootLoader = path.starts_with("boot/extlinux"); // installed by bless
+        // bless installs the boot loader and keeps the fstab it renamed the root in.
+        const bool bootLoader = path.starts_with("boot/extlinux") || path == "etc/fstab.varno-orig";
         EXPECT_TRUE(source.contains(path) || extras.contains(path) || report || bootLoader)
             << path << " came from nowhere";
     }
     for (const char* empty : {"home", "root", "var/log", "var/tmp", "tmp", "run", "dev", "proc", "sys"})
         EXPECT_TRUE(fs::is_directory(disc / empty) && fs::is_empty(disc / empty)) << empty;
     EXPECT_EQ(fs::file_size(disc / "etc/machine-id"), 0u);
-    EXPECT_EQ(testsupport::ReadFile(disc / "etc/fstab"), testsupport::ReadFile(resources / "BootableCD Extra104/etc/fstab"));
+    EXPECT_EQ(testsupport::ReadFile(disc / "etc/fstab.varno-orig"),
+              testsupport::ReadFile(resources / "BootableCD Extra104/etc/fstab"));
+    EXPECT_NE(testsupport::ReadFile(disc / "etc/fstab").find(" /         auto   ro,noatime"), std::string::npos);
     EXPECT_TRUE(fs::is_symlink(disc / "bin"));
     for (const std::string& path : extras)
         EXPECT_EQ(Owner(disc / path), "0:0") << path;
