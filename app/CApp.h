@@ -57,7 +57,7 @@ public:
     // The Gestalt system version; 0 when unknown.
     static long SystemVersion();
 
-    // The specification of list file `name` in the Resources folder.
+    // Where list file `name` lies in the Resources folder (its FSSpec).
     static Boolean GetListFileSpec(const char* name, FSSpec* spec);
     // The full bootable list built from the template folder "(BootableCD)" beside
     // `listFile`, whose placeholder files are emptied, and saved to `listFile`.
