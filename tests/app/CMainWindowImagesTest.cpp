@@ -21,43 +21,28 @@
 #include "platform/MacRoman.h"
 #include "platform/Resources.h"
 #include "tests/app/DiskImageTestSupport.h"
+#include "tests/app/MainWindowTestSupport.h"
 
 namespace {
 
 using namespace imagetest;
+using mainwindowtest::Text;
 
 const UInt8 kVolumeName[] = "\11Burn Test";
 
-std::string Text(ConstStr255Param text)
-{
-    return UTF8FromMacRoman(Str255View(text));
-}
-
-class CMainWindowImagesTest : public testing::Test {
+class CMainWindowImagesTest : public mainwindowtest::MainWindowFixture {
 protected:
     void SetUp() override
     {
-        SetResourceFolderForTesting(PackageResources().string());
-        setenv("XDG_CONFIG_HOME", mConfig.Path().c_str(), 1);
-        CApp::sPreferences = PreferencesStruct{};
-        CApp::sPreferences.instantResize = 1;
-        mApplication = std::make_unique<CApp>();
-        mWindow = dynamic_cast<CMainWindow*>(LWindow::CreateWindow(CMainWindow::kResID, mApplication.get()));
-        ASSERT_NE(mWindow, nullptr);
-        CApp::sMainWindow = mWindow;
-        mWindow->Show();
+        MainWindowFixture::SetUp();
+        ASSERT_NE(OpenWindow(), nullptr);
         SetTickCountForTesting(mTicks);
     }
 
     void TearDown() override
     {
         mTimers.reset();
-        delete mWindow;
-        mApplication.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        SetTickCountForTesting(std::nullopt);
-        SetResourceFolderForTesting("");
-        unsetenv("XDG_CONFIG_HOME");
+        MainWindowFixture::TearDown();
         unsetenv("HDIUTIL_BURN_DEVICE");
     }
 
@@ -134,13 +119,8 @@ protected:
     }
 
     testsupport::TempFolder mFolder;
-    testsupport::TempFolder mConfig;
-    windowtest::StResourceFolder mDescriptions{PackageResources()};
-    std::unique_ptr<CApp> mApplication;
     std::unique_ptr<QObject> mTimers = std::make_unique<QObject>();
-    CMainWindow* mWindow = nullptr;
     CDiskImage mImage;
-    UInt32 mTicks = 1000;
 };
 
 TEST_F(CMainWindowImagesTest, TheConfirmationIsTitledWithTheVolumeAndRevealsTheImageOnTheWay)
