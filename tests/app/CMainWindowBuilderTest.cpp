@@ -8,16 +8,14 @@
 #include <algorithm>
 #include <set>
 
-#include "app/CDiskImage.h"
 #include "framework/QuickDraw.h"
 #include "lists/CApplicationFileItem.h"
 #include "lists/CListApplications.h"
-#include "toolkit/UBootableList.h"
-#include "tests/app/MainWindowTestSupport.h"
+#include "tests/app/BuilderTestSupport.h"
 
 namespace {
 
-using namespace mainwindowtest;
+using namespace buildertest;
 
 // Every path below `root`, relative, without the file system's own lost+found.
 std::set<std::string> Tree(const fs::path& root)
@@ -49,50 +47,15 @@ void Write(const fs::path& path, const std::string& content, fs::perms mode = fs
     fs::permissions(path, mode);
 }
 
-class CMainWindowBuilderTest : public MainWindowFixture {
+class CMainWindowBuilderTest : public BuilderFixture {
 protected:
     void SetUp() override
     {
-        if (!testsupport::RunningAsRoot())
-            GTEST_SKIP() << "disk images and loop volumes need root";
-        MainWindowFixture::SetUp();
-        // This program is its own package, so its Resources folder (where the builder
-        // takes the extra folders from) lies beside the program's folder, as
-        // Contents/Resources beside Contents/MacOS: the built package's extra folders
-        // are copied there, since the catalog takes a link for a file.
-        FSSpec package{};
-        char packagePath[1024];
-        ASSERT_EQ(UFile::GetThisAppPackageFSSpec(&package), noErr);
-        ASSERT_TRUE(UFile::CreatePathFromFSSpec(&package, packagePath, sizeof packagePath));
-        mResources = fs::path(packagePath).parent_path().parent_path() / "Resources";
-        ASSERT_FALSE(fs::exists(mResources)) << mResources;
-        fs::create_directories(mResources);
-        for (const char* extra : {"BootableCD Extra", "BootableCD Extra104", "BootableCD Extra103"})
-            fs::copy(PackageResources() / extra, mResources / extra, fs::copy_options::recursive);
-        // The stored full list, as the application's start reads it.
-        const std::string stored = testsupport::ReadFile(PackageResources() / "BootableCD104.data");
-        CApp::sListBootableCD = UBootableList::NewList();
-        ASSERT_TRUE(CApp::sListBootableCD->ReadFromBytes({reinterpret_cast<const UInt8*>(stored.data()), stored.size()}, true).ok);
+        BuilderFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         mSource = std::make_unique<testsupport::LoopVolume>("VarnoSys" + std::to_string(getpid()), testsupport::LoopVolume::Kind::Ext4, 48);
         LayOutSystem(mSource->MountPoint());
-        mDiscName = "VarnoDisc" + std::to_string(getpid());
-    }
-
-    void TearDown() override
-    {
-        // A builder left going is stopped, its alert answered, and brought to its end.
-        if (mWindow != nullptr && mWindow->GetBuilderState() != 0) {
-            AnswerDialog(253, msg_OK);
-            mWindow->ObeyCommand(Command("Stop"), nullptr);
-            IdleUntilState(0, 1000);
-        }
-        MainWindowFixture::TearDown();
-        CApp::sListBootableCD.reset();
-        if (!mResources.empty())
-            fs::remove_all(mResources);
-        if (!mImage.empty())
-            fs::remove(mImage);
-        unsetenv("HDIUTIL_BURN_DEVICE");
     }
 
     // A few hundred items laid out as a Debian system with merged /usr, with what a
@@ -144,18 +107,6 @@ protected:
         Write(root / "Applications/Read Me.txt", "a document");
     }
 
-    // Idle calls until the builder reaches `state`; each waits for the image's process
-    // first, so a slow machine does not run into the mount's time-out.
-    bool IdleUntilState(SInt16 state, int passes = 1500)
-    {
-        for (int pass = 0; pass < passes && mWindow->GetBuilderState() != state; ++pass) {
-            if (CDiskImage* image = mWindow->GetDiskImage())
-                testsupport::WaitUntil([image] { return !image->IsBusy(); }, std::chrono::seconds(60));
-            Idle();
-        }
-        return mWindow->GetBuilderState() == state;
-    }
-
     CListApplications& List(PaneIDT id) { return *dynamic_cast<CListApplications*>(mWindow->FindPaneByID(id)); }
 
     CApplicationFileItem* Row(PaneIDT list, const std::string& name)
@@ -185,50 +136,6 @@ protected:
         while (++pass < 2000 && mWindow->GetThread() != nullptr);
     }
 
-    // The builder's image file, removed when the test ends.
-    void RememberImage()
-    {
-        ASSERT_NE(mWindow->GetDiskImage(), nullptr);
-        const FSSpec& image = mWindow->GetDiskImage()->GetImage();
-        char path[1024];
-        ASSERT_TRUE(UFile::CreatePathFromFSSpec(&image, path, sizeof path));
-        mImage = path;
-    }
-
-    fs::path DiscRoot()
-    {
-        char path[1024];
-        EXPECT_EQ(UFile::GetVolumePath(mWindow->GetDiscVolume(), path), noErr);
-        return path;
-    }
-
-    void StartBuilder(const std::string& megabytes)
-    {
-        OpenWindow();
-        mWindow->ObeyCommand(Command("Tool"), nullptr);
-        mWindow->SetPopupmenuSelection(CMainWindow::kToolsActionMenu, 1);
-        Idle();
-        Choose({{CMainWindow::kToolsSourceMenu, mSource.get()}});
-        mWindow->SetItemString(150, PString(mDiscName));
-        mWindow->SetItemString(152, PString(megabytes));
-        Idle();
-        Grab("builder-0-tools");
-        ASSERT_TRUE(mWindow->FindPaneByID(252)->IsEnabled());
-        mWindow->ObeyCommand(Command("MToo"), nullptr);
-        ASSERT_EQ(mWindow->GetBuilderState(), 1);
-        ASSERT_EQ(ShownPanel(), CMainWindow::kBuilderPanel);
-    }
-
-    struct PString {
-        explicit PString(const std::string& text) { TextToStr255(text, bytes); }
-        operator ConstStr255Param() const { return bytes; }
-        Str255 bytes{};
-    };
-
-    std::unique_ptr<testsupport::LoopVolume> mSource;
-    std::string mDiscName;
-    fs::path mImage;
-    fs::path mResources;
 };
 
 TEST_F(CMainWindowBuilderTest, BuildsADiscFromTheStoredListAddsApplicationsAndBurnsIt)
