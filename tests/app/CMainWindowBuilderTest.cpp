@@ -22,7 +22,8 @@ std::set<std::string> Tree(const fs::path& root)
 {
     std::set<std::string> paths;
     for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
-        const std::string relative = fs::relative(it->path(), root).string();
+        // Lexically: a link is named where it lies, not where it points.
+        const std::string relative = it->path().lexically_relative(root).string();
         if (relative == "lost+found") {
             it.disable_recursion_pending();
             continue;
@@ -83,6 +84,17 @@ protected:
         Write(root / "usr/share/zoneinfo/UTC", "TZif");
         Write(root / "usr/share/locale/en/LC_MESSAGES/tool.mo", "en");
         Write(root / "usr/share/locale/fr/LC_MESSAGES/tool.mo", "fr");
+        // Tools whose folders in usr/ link to their settings in etc/, and their data.
+        Write(root / "etc/python3.11/sitecustomize.py", "import sys\n");
+        Write(root / "etc/java-17-openjdk/security/java.security", "securerandom.source=file:/dev/random\n");
+        for (const auto& [link, target] : {std::pair{"usr/lib/python3.11/sitecustomize.py", "/etc/python3.11/sitecustomize.py"},
+                                           {"usr/lib/jvm/java-17-openjdk-amd64/conf/security/java.security",
+                                            "/etc/java-17-openjdk/security/java.security"}}) {
+            fs::create_directories((root / link).parent_path());
+            fs::create_symlink(target, root / link);
+        }
+        Write(root / "usr/share/tcltk/tcl8.6/init.tcl", "package require Tcl\n");
+        Write(root / "usr/share/glvnd/egl_vendor.d/50_mesa.json", "{}\n");
         fs::create_directory_symlink("usr/bin", root / "bin");
         fs::create_directory_symlink("usr/lib", root / "lib");
         Write(root / "home/user/letter.txt", "private");
