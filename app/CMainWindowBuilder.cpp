@@ -32,6 +32,7 @@ constexpr ResIDT kFinishedAlert = 254;
 constexpr ResIDT kNotMountedAlert = 257;
 constexpr ResIDT kIgnoresOwnershipAlert = 258;
 constexpr ResIDT kTooLargeAlert = 259;
+constexpr ResIDT kNotStartableAlert = 266;
 constexpr ResIDT kItemGoneAlert = 2194;
 
 enum : PaneIDT {
@@ -320,13 +321,20 @@ void CMainWindow::FinishDiscSystem()
     // Each tool ends before the next starts and before the disc is filled or unmounted:
     // bless rewrites the disc's files and installs its boot loader.
     const auto finish = [](long child) {
-        if (child > 0)
-            waitpid(pid_t(child), nullptr, 0);
+        int status = 0;
+        return child > 0 && waitpid(pid_t(child), &status, 0) == pid_t(child) && WIFEXITED(status) &&
+               WEXITSTATUS(status) == 0;
     };
-    finish(UFile::BlessVolume(mDiscVolume));
+    const bool startable = finish(UFile::BlessVolume(mDiscVolume));
     if (mDiskImage != nullptr)
         finish(UFile::BlessLabel(mDiscVolume, mDiskImage->GetVolumeName()));
     finish(UFile::Update_kextcache(mDiscVolume));
+    // The user may still want the disc's items, but not believing it starts.
+    if (!startable) {
+        Str255 name;
+        UFile::GetVolumeName(mDiscVolume, name);
+        DoAlert(kNotStartableAlert, name);
+    }
     mBuilderState = 4;
     SetSubPanel(kSubPanels, kApplicationsSubPanel, true);
     mSourceApplications = ThrowIfNil_(dynamic_cast<CListApplications*>(FindPaneByID(kSourceList)));

@@ -310,4 +310,21 @@ TEST_F(CMainWindowBuilderTest, ADiscThatFillsUpEndsTheBuildAndCleansUp)
     EXPECT_EQ(ShownPanel(), CMainWindow::kToolsPanel);
 }
 
+TEST_F(CMainWindowBuilderTest, ADiscThatCannotBeMadeStartableSaysSo)
+{
+    // bless finds this machine's boot loader installer failing.
+    fs::create_directory(mConfig / "bin");
+    mConfig.WriteFile("bin/extlinux", "#!/bin/sh\necho no boot sector >&2\nexit 1\n", 0755);
+    const std::string path = getenv("PATH");
+    setenv("PATH", ((mConfig / "bin").string() + ":" + path).c_str(), 1);
+    std::string said;
+    AnswerDialog(266, msg_OK, &said);
+    StartBuilder("48");
+    const bool reached = IdleUntilState(4);
+    setenv("PATH", path.c_str(), 1);
+    ASSERT_TRUE(reached) << "state " << mWindow->GetBuilderState();
+    EXPECT_NE(said.find(mDiscName), std::string::npos) << said;
+    EXPECT_FALSE(fs::exists(DiscRoot() / "boot/extlinux/extlinux.conf"));
+}
+
 } // namespace
