@@ -101,6 +101,13 @@ UStartableCopy::Result UStartableCopy::Make(const fs::path& volume, std::string*
         }
     }
     if (!HoldsLinuxSystem(volume.string())) {
+        // A system whose /boot is a volume of its own leaves the copy without a kernel.
+        std::error_code error;
+        if (fs::exists(volume / "etc/os-release", error) || fs::exists(volume / "usr/lib/os-release", error)) {
+            *message = volume.string() + " holds a Linux system without a kernel boot/vmlinuz-VERSION to start "
+                                         "(is its /boot a volume of its own?)";
+            return kFailed;
+        }
         *message = volume.string() + " holds no Linux system (etc/os-release and a kernel in boot/): nothing to do";
         return kNoSystem;
     }

@@ -68,6 +68,20 @@ TEST(BlessTest, AVolumeWithoutALinuxSystemIsLeftAsItWasAndToldWhy)
     EXPECT_FALSE(fs::exists(volume / "boot"));
 }
 
+TEST(BlessTest, ASystemWithoutItsKernelFailsAndSaysWhy)
+{
+    if (!testsupport::RunningAsRoot())
+        GTEST_SKIP() << "loop volumes need root";
+    // The copy of a system whose /boot was a volume of its own.
+    testsupport::LoopVolume volume("VK" + std::to_string(getpid()));
+    WriteLinuxSystem(volume.MountPoint());
+    fs::remove_all(volume / "boot");
+    testsupport::ProcessResult result;
+    EXPECT_NE(BlessFolder(volume.MountPoint(), &result).find("without a kernel"), std::string::npos) << result.output;
+    EXPECT_EQ(result.exitStatus, 2);
+    EXPECT_EQ(testsupport::ReadFile(volume / "etc/fstab"), kForeignFstab);
+}
+
 TEST(BlessTest, RefusesTheDiskOfTheRunningSystem)
 {
     if (!testsupport::RunningAsRoot() || UBlockDevices::MountedDevice("/").empty())
