@@ -76,6 +76,8 @@ std::string DebianSystem(std::string* why)
         testsupport::RunProcess({"tar", "-C", root.string(), "--numeric-owner", "-xf", system});
     if (unpacked.exitStatus != 0)
         return ::testing::AssertionFailure() << "the Debian system could not be unpacked: " << unpacked.output;
+    if (!(std::ofstream(root / "etc/default/grub") << "GRUB_CMDLINE_LINUX=\"console=ttyS0 no_timer_check panic=-1\"\n"))
+        return ::testing::AssertionFailure() << "the kernel options could not be written";
     return ::testing::AssertionSuccess();
 }
 

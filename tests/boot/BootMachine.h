@@ -17,7 +17,9 @@ namespace boottest {
 // with the script's output in `why`, when it could not be made.
 std::string DebianSystem(std::string* why);
 
-// Unpacks the Debian system onto the volume mounted at `root`.
+// Unpacks the Debian system onto the volume mounted at `root`, its kernel's messages
+// on the serial console. Under TCG on a busy machine the kernel's timer check can fail
+// and panic: the check is skipped, and a panic ends the machine at once.
 ::testing::AssertionResult UnpackDebian(const std::string& system, const std::filesystem::path& root);
 
 // Starts a machine from `disk` with `firmware`'s options (none: BIOS) and waits for the
