@@ -52,6 +52,7 @@ TEST_F(DiscBootTest, DiscMadeFromADebianSystemStartsTheMachine)
     RememberImage();
     const fs::path disc = DiscRoot();
     ASSERT_TRUE(IdleUntilState(4, kCopyPasses)) << "state " << mWindow->GetBuilderState();
+    Idle(); // the step's marks and the room left show from the step's first idle call
     Grab("disc-boot-applications");
 
     // What a disc that cannot be written needs to start, as the builder left it.
