@@ -143,6 +143,7 @@ TEST_F(CMainWindowTest, TheControlsShowTheTipsOfTheirDescriptionsThroughTheWindo
 {
     OpenWindow();
     mWindow->ObeyCommand(Command("ImPn"), nullptr);
+    Idle();
     SettleLayouts();
     const struct {
         PaneIDT pane;
@@ -188,12 +189,19 @@ TEST_F(CMainWindowTest, TheControlsShowTheTipsOfTheirDescriptionsThroughTheWindo
     }
     ASSERT_NE(CToolTips::sToolTipsWindow, nullptr);
     EXPECT_EQ(WindowPaneText(CToolTips::sToolTipsWindow, 1),
-              "The volume that receives the copy; volumes that cannot take it are greyed out");
+              "Where the copy goes; greyed-out volumes cannot take it");
     SettleLayouts();
     // The tip drawn over the window where it shows, for a person to look at.
-    QPixmap shot = mWindow->GetWidget()->grab();
+    const QWidget* window = mWindow->GetWidget();
     QWidget* tip = CToolTips::sToolTipsWindow->GetWidget();
-    QPainter(&shot).drawPixmap(tip->pos() - mWindow->GetWidget()->pos(), tip->grab());
+    const QRect both = window->frameGeometry().united(tip->frameGeometry());
+    QPixmap shot(both.size() * window->devicePixelRatioF());
+    shot.setDevicePixelRatio(window->devicePixelRatioF());
+    shot.fill(Qt::transparent);
+    QPainter painter(&shot);
+    painter.drawPixmap(window->pos() - both.topLeft(), mWindow->GetWidget()->grab());
+    painter.drawPixmap(tip->pos() - both.topLeft(), tip->grab());
+    painter.end();
     SaveGrab(shot, "panel2-clone-tool-tip");
     CToolTips::DeleteToolTipsWindow(nullptr);
 }
