@@ -127,8 +127,8 @@ TEST_F(CMainWindowTest, APanelChangeResizesInStepsUnlessInstantResizeIsSet)
             EXPECT_TRUE(heights.empty()) << name << ": drawn at " << ::testing::PrintToString(heights);
         } else {
             ASSERT_GE(heights.size(), 2u) << name;
-            // Hiding the panels may move the start by a few pixels before the first step.
-            EXPECT_LE(std::abs(heights.front() - welcomeHeight), kStep) << name;
+            // The first step starts from the welcome panel's height: nothing else moved.
+            EXPECT_EQ(heights.front(), welcomeHeight + direction * kStep) << name;
             for (std::size_t i = 1; i < heights.size(); ++i)
                 EXPECT_EQ(heights[i] - heights[i - 1], direction * kStep) << name << ", step " << i;
             EXPECT_GT(direction * (toolsHeight - heights.back()), 0) << name;
