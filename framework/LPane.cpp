@@ -80,6 +80,11 @@ void LPane::GetDescriptor(Str255 outDescriptor) const
     UPascalText::FromQString(mWidget ? mWidget->property("text").toString() : QString(), outDescriptor);
 }
 
+void LPane::GetHelpText(Str255 outText) const
+{
+    UPascalText::FromQString(mWidget ? mWidget->property("helpText").toString() : QString(), outText);
+}
+
 void LPane::SetDescriptor(ConstStr255Param descriptor)
 {
     if (mWidget)

@@ -44,6 +44,8 @@ public:
     // The pane's text: what it shows, or its title.
     virtual void GetDescriptor(Str255 outDescriptor) const;
     virtual void SetDescriptor(ConstStr255Param descriptor);
+    // The tool tip its description gives it (UReanimator); empty when none.
+    void GetHelpText(Str255 outText) const;
     virtual SInt32 GetValue() const { return 0; }
     virtual void SetValue(SInt32) {}
 

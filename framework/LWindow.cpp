@@ -167,6 +167,15 @@ Boolean LWindow::IsActive() const
     return GetWidget() != nullptr && GetWidget()->isActiveWindow();
 }
 
+Boolean LWindow::HasHelpTexts() const
+{
+    if (GetWidget() == nullptr)
+        return false;
+    const QList<QWidget*> widgets = GetWidget()->findChildren<QWidget*>();
+    return std::any_of(widgets.begin(), widgets.end(),
+                       [](const QWidget* widget) { return widget->property("helpText").isValid(); });
+}
+
 void LWindow::Select()
 {
     QWidget* widget = GetWidget();

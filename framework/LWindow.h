@@ -30,6 +30,8 @@ public:
 
     void Select();
     Boolean IsActive() const;
+    // Whether any pane of the window has a tool tip from its description.
+    Boolean HasHelpTexts() const;
     virtual void AttemptClose();
     // Deletes the window.
     virtual void DoClose();

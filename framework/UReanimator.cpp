@@ -66,8 +66,20 @@ QWidget* LoadDescription(const std::filesystem::path& path)
     QUiLoader loader;
     QCoreApplication::setLibraryPaths(libraryPaths);
     QWidget* widget = loader.load(&file);
-    if (widget == nullptr)
+    if (widget == nullptr) {
         qWarning("cannot read the description %s: %s", path.c_str(), qPrintable(loader.errorString()));
+        return nullptr;
+    }
+    // The windows' own tool tips show the description's tips, as the preferences
+    // allow; Qt's would show them whatever the preferences say.
+    QList<QWidget*> widgets = widget->findChildren<QWidget*>();
+    widgets.prepend(widget);
+    for (QWidget* each : widgets) {
+        if (!each->toolTip().isEmpty()) {
+            each->setProperty("helpText", each->toolTip());
+            each->setToolTip(QString());
+        }
+    }
     return widget;
 }
 

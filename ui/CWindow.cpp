@@ -401,16 +401,17 @@ void CWindow::SetToolTipsForItem(PaneIDT paneID, SInt32 strListID, SInt32 index)
 PaneIDT CWindow::GetToolTipsForItem(Point, PaneIDT paneID, Str255 outText)
 {
     outText[0] = 0;
-    if (!mToolTips)
-        return paneID;
-    for (long i = 1; i <= mToolTips->GetCount(); ++i) {
+    for (long i = 1; mToolTips && i <= mToolTips->GetCount(); ++i) {
         ToolTipRecord stored;
         mToolTips->GetNthStruct(i, &stored, sizeof(stored));
         if (stored.paneID == paneID) {
             GetIndString(outText, stored.strListID, stored.index);
-            break;
+            return paneID;
         }
     }
+    // A tip registered in code wins over the one of the description.
+    if (LPane* pane = FindPaneByID(paneID))
+        pane->GetHelpText(outText);
     return paneID;
 }
 
@@ -436,7 +437,7 @@ PaneIDT CWindow::GetToolTipsItemInWindow(Point where, Str255 outText)
 void CWindow::AdjustContentMouse(Point where, const EventRecord& event)
 {
     LDialogBox::AdjustContentMouse(where, event);
-    if (!mHasToolTips || !CToolTips::IsActivated())
+    if ((!mHasToolTips && !HasHelpTexts()) || !CToolTips::IsActivated())
         return;
     Str255 text;
     const PaneIDT paneID = GetToolTipsItemInWindow(where, text);

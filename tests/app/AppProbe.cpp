@@ -19,6 +19,7 @@
 #include "app/CApp.h"
 #include "app/CMainWindow.h"
 #include "app/VarnoMain.h"
+#include "filesystem/UFile.h"
 #include "framework/LStdButton.h"
 #include "framework/UDesktop.h"
 #include "toolkit/CListStructs.h"
@@ -82,7 +83,10 @@ void InstallWatch()
 // The report viewer's place: what reached it.
 void NoteReport(const ReportHeaderStruct& header, std::unique_ptr<CListStructs> log)
 {
-    Note("report volume=" + std::to_string(header.vRefNum) +
+    // Volume numbers are this process's own; its mount point names the volume to others.
+    char path[1024];
+    const std::string at = UFile::GetVolumePath(header.vRefNum, path) == noErr ? path : "-";
+    Note("report volume=" + std::to_string(header.vRefNum) + " at=" + at +
          " entries=" + std::to_string(log->GetCount()));
 }
 

@@ -26,7 +26,10 @@ constexpr uid_t kRoot = 0;
 
 class TestPackage {
 public:
-    TestPackage()
+    TestPackage() : TestPackage(fs::path()) {}
+    // The package in `packageFolder` (e.g. on a test volume); the test's own folder when empty.
+    explicit TestPackage(const fs::path& packageFolder)
+        : mPackageFolder(packageFolder.empty() ? mFolder.Path() : packageFolder)
     {
         fs::create_directories(Executable().parent_path());
         fs::copy(testsupport::PackagePath() / "Contents/Resources", Resources(), fs::copy_options::recursive);
@@ -44,7 +47,7 @@ public:
         mRuntime = runtime;
     }
 
-    fs::path Package() const { return mFolder / "Varno.app"; }
+    fs::path Package() const { return mPackageFolder / "Varno.app"; }
     fs::path Executable() const { return Package() / "Contents/MacOS/Varno"; }
     fs::path Resources() const { return Package() / "Contents/Resources"; }
     fs::path Tool() const { return Resources() / "AuthorizationBundle.bundle/Contents/Resources/RootActionTool"; }
@@ -129,6 +132,7 @@ public:
 
 private:
     testsupport::TempFolder mFolder;
+    fs::path mPackageFolder;
     fs::path mRuntime;
 };
 

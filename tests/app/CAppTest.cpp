@@ -227,13 +227,6 @@ void WriteReport(const fs::path& path, SInt16 volume)
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
-SInt16 VolumeOf(const fs::path& path)
-{
-    FSRef ref{};
-    EXPECT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &ref, nullptr), noErr) << path;
-    return ref.vRefNum;
-}
-
 TEST_F(CAppTest, ReportAtAVolumeRootShowsThatVolume)
 {
     testsupport::LoopVolume volume("VarnoReports" + std::to_string(getpid()));
@@ -246,9 +239,8 @@ TEST_F(CAppTest, ReportAtAVolumeRootShowsThatVolume)
     const std::string notes =
         mPackage.Run({(volume / "Varno Report").string(), (volume / "folder/Varno Report").string(),
                       notReport.string(), (volume / "missing").string()});
-    const std::string atRoot = "report volume=" + std::to_string(VolumeOf(volume.MountPoint())) + " entries=1";
-    EXPECT_TRUE(Has(notes, atRoot)) << notes;
-    EXPECT_TRUE(Has(notes, "report volume=1234 entries=1")) << notes;
+    EXPECT_TRUE(Has(notes, " at=" + volume.MountPoint().string() + " entries=1")) << notes;
+    EXPECT_TRUE(Has(notes, "report volume=1234 at=- entries=1")) << notes;
     EXPECT_TRUE(Has(notes, "window 24995")) << "the file that is no report is told in an alert\n" << notes;
     // The file that is no report and the missing one are passed over.
     std::size_t reports = 0;

@@ -4,11 +4,15 @@
 
 #include "tests/app/MainWindowTestSupport.h"
 
+#include <QPainter>
+
 #include "engine/CCompareList.h"
 #include "lists/CCompareFileItem.h"
 #include "lists/CCompareWindow.h"
 #include "lists/CListCompare.h"
+#include "lists/CReportWindow.h"
 #include "lists/UListWindows.h"
+#include "ui/CToolTips.h"
 
 namespace {
 
@@ -72,6 +76,134 @@ TEST_F(CMainWindowTest, EachPanelResizesTheWindowToItsOwnHeight)
     mWindow->SetPanel(CMainWindow::kBuilderPanel, false);
     Grab("panel6-builder");
     EXPECT_NE(heights[1], heights[3]) << "the clone and tools panels differ in height";
+}
+
+// The window's heights as each step of a resize drew it.
+class DrawnHeights : public QObject {
+public:
+    explicit DrawnHeights(QWidget* window) : mWindow(window) { window->installEventFilter(this); }
+    ~DrawnHeights() override { mWindow->removeEventFilter(this); }
+    const std::vector<int>& Heights() const { return mHeights; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && (mHeights.empty() || mHeights.back() != mWindow->height()))
+            mHeights.push_back(mWindow->height());
+        return false;
+    }
+
+private:
+    QWidget* mWindow;
+    std::vector<int> mHeights;
+};
+
+TEST_F(CMainWindowTest, APanelChangeResizesInStepsUnlessInstantResizeIsSet)
+{
+    const int kStep = 17;
+    const struct {
+        UInt8 instantResize;
+        bool stepped;
+    } cases[] = {{0, true}, {1, false}, {2, false}};
+    for (const auto& c : cases) {
+        CApp::sPreferences.instantResize = c.instantResize;
+        OpenWindow();
+        SettleLayouts();
+        const int welcomeHeight = mWindow->GetWidget()->height();
+        std::vector<int> heights;
+        {
+            DrawnHeights drawn(mWindow->GetWidget());
+            mWindow->ObeyCommand(Command("Tool"), nullptr);
+            heights = drawn.Heights();
+        }
+        const int toolsHeight = mWindow->GetWidget()->height();
+        ASSERT_GT(std::abs(toolsHeight - welcomeHeight), 2 * kStep) << "the panels differ by several steps";
+        const int direction = toolsHeight > welcomeHeight ? 1 : -1;
+        // The last height, the panel's, is drawn or not; the steps before it are.
+        if (!heights.empty() && heights.back() == toolsHeight)
+            heights.pop_back();
+        const std::string name = "instantResize " + std::to_string(c.instantResize);
+        if (!c.stepped) {
+            EXPECT_TRUE(heights.empty()) << name << ": drawn at " << ::testing::PrintToString(heights);
+        } else {
+            ASSERT_GE(heights.size(), 2u) << name;
+            // The first step starts from the welcome panel's height: nothing else moved.
+            EXPECT_EQ(heights.front(), welcomeHeight + direction * kStep) << name;
+            for (std::size_t i = 1; i < heights.size(); ++i)
+                EXPECT_EQ(heights[i] - heights[i - 1], direction * kStep) << name << ", step " << i;
+            EXPECT_GT(direction * (toolsHeight - heights.back()), 0) << name;
+            EXPECT_LE(direction * (toolsHeight - heights.back()), kStep) << name;
+        }
+        delete mWindow;
+        mWindow = nullptr;
+    }
+}
+
+TEST_F(CMainWindowTest, TheControlsShowTheTipsOfTheirDescriptionsThroughTheWindowsToolTips)
+{
+    OpenWindow();
+    mWindow->ObeyCommand(Command("ImPn"), nullptr);
+    Idle();
+    SettleLayouts();
+    const struct {
+        PaneIDT pane;
+        const char* tip;
+    } cases[] = {
+        {4, "Copy a volume onto another, or bring an earlier copy up to date"},
+        {7, "Make a volume the same as a copy made earlier"},
+        {11, "Build a startable disc, copy a minimal system or compare two volumes"},
+        {CMainWindow::kCloneActionMenu, "What the clone does with the destination"},
+        {CMainWindow::kCloneSourceMenu, "The volume to copy"},
+        {102, "Start copying the source onto the destination"},
+    };
+    for (const auto& c : cases) {
+        LPane* pane = mWindow->FindPaneByID(c.pane);
+        ASSERT_NE(pane, nullptr) << c.pane;
+        // Qt's own tip would show whatever the preferences say.
+        EXPECT_TRUE(pane->GetWidget()->toolTip().isEmpty()) << c.pane;
+        Rect frame;
+        pane->CalcPortFrameRect(frame);
+        const Point middle = {SInt16((frame.top + frame.bottom) / 2), SInt16((frame.left + frame.right) / 2)};
+        Str255 text;
+        EXPECT_EQ(mWindow->GetToolTipsItemInWindow(middle, text), c.pane) << c.pane;
+        EXPECT_EQ(Text(text), c.tip) << c.pane;
+    }
+
+    // The mouse resting over the destination menu for a second shows its tip.
+    CToolTips::sActive = true;
+    CToolTips::sPaneID = 0;
+    CToolTips::sTicks = 0;
+    Rect frame;
+    LPane* destinations = mWindow->FindPaneByID(CMainWindow::kCloneDestinationMenu);
+    destinations->CalcPortFrameRect(frame);
+    const Point where = {SInt16(frame.bottom - 4), SInt16(frame.left + 20)};
+    Str255 text;
+    const PaneIDT pane = mWindow->GetToolTipsItemInWindow(where, text);
+    EventRecord event;
+    const QPoint global = mWindow->GetWidget()->mapToGlobal(QPoint(where.h, where.v));
+    event.where = {SInt16(global.y()), SInt16(global.x())};
+    for (UInt32 tick : {5000u, 5061u}) {
+        SetTickCountForTesting(tick);
+        event.when = tick;
+        CToolTips::DoToolTips(where, event, pane, text, mWindow);
+    }
+    ASSERT_NE(CToolTips::sToolTipsWindow, nullptr);
+    EXPECT_EQ(WindowPaneText(CToolTips::sToolTipsWindow, 1),
+              "Where the copy goes; greyed-out volumes cannot take it");
+    SettleLayouts();
+    // The tip drawn over the window where it shows, for a person to look at.
+    const QWidget* window = mWindow->GetWidget();
+    QWidget* tip = CToolTips::sToolTipsWindow->GetWidget();
+    const QRect both = window->frameGeometry().united(tip->frameGeometry());
+    QPixmap shot(both.size() * window->devicePixelRatioF());
+    shot.setDevicePixelRatio(window->devicePixelRatioF());
+    shot.fill(Qt::transparent);
+    QPainter painter(&shot);
+    painter.drawPixmap(window->pos() - both.topLeft(), mWindow->GetWidget()->grab());
+    painter.drawPixmap(tip->pos() - both.topLeft(), tip->grab());
+    painter.end();
+    SaveGrab(shot, "panel2-clone-tool-tip");
+    CToolTips::DeleteToolTipsWindow(nullptr);
 }
 
 TEST_F(CMainWindowTest, StoredPanelsRestoreTheirMenus)
@@ -182,23 +314,26 @@ protected:
 
 TEST_F(CMainWindowVolumesTest, InvalidItemsAreDisabledAndAnInvalidFirstChoiceMovesToItemTwo)
 {
-    // Mounted before the locked one, a volume that can take a clone is item 2 whatever
-    // else the machine has mounted.
     testsupport::LoopVolume writable("VarnoSpare", testsupport::LoopVolume::Kind::Ext4, 16);
     testsupport::LoopVolume locked("VarnoLocked", testsupport::LoopVolume::Kind::Ext4, 16, {}, "ro");
     ShowClonePanel();
-    // The startup volume, item 1, cannot be the destination of a clone: the choice
-    // goes to the next item, which is there.
-    ASSERT_EQ(ItemOf(CMainWindow::kCloneDestinationMenu, writable.MountPoint()), 2);
+    LPopupButton* sources = Menu(CMainWindow::kCloneSourceMenu);
     LPopupButton* destinations = Menu(CMainWindow::kCloneDestinationMenu);
+    ASSERT_GE(destinations->GetMaxValue(), 3);
+    // The startup volume, item 1, is a source but no destination of a clone.
+    EXPECT_TRUE(sources->IsItemEnabled(1));
     EXPECT_FALSE(destinations->IsItemEnabled(1));
-    EXPECT_EQ(destinations->GetCurrentMenuItem(), 2);
-    EXPECT_TRUE(Menu(CMainWindow::kCloneSourceMenu)->IsItemEnabled(1));
+    // The first choice, item 1, goes to item 2; when the volume the machine lists
+    // second is no destination either, the choice goes back to item 1.
+    EXPECT_EQ(destinations->GetCurrentMenuItem(), destinations->IsItemEnabled(2) ? 2 : 1);
 
+    const SInt16 writableItem = ItemOf(CMainWindow::kCloneDestinationMenu, writable.MountPoint());
     const SInt16 lockedItem = ItemOf(CMainWindow::kCloneDestinationMenu, locked.MountPoint());
+    ASSERT_NE(writableItem, 0);
     ASSERT_NE(lockedItem, 0);
+    EXPECT_TRUE(destinations->IsItemEnabled(writableItem)) << "a writable volume is a destination";
     EXPECT_FALSE(destinations->IsItemEnabled(lockedItem)) << "a locked volume is no destination";
-    EXPECT_TRUE(Menu(CMainWindow::kCloneSourceMenu)->IsItemEnabled(lockedItem)) << "but a source";
+    EXPECT_TRUE(sources->IsItemEnabled(lockedItem)) << "but a source";
 }
 
 TEST_F(CMainWindowVolumesTest, CompareOpensTheComparisonOfTheChosenVolumes)
@@ -335,8 +470,8 @@ TEST_F(CMainWindowVolumesTest, ACloneChosenInTheMenusAndStartedWithTheButtonCopi
     fs::create_directories(source / "var/empty");
     ASSERT_EQ(chown((source / "home/alice/notes.txt").c_str(), 1000, 1000), 0);
     WriteFile(destination / "Old stuff/kept.txt", "only at the destination");
-    sShownReport = {};
-    CApp::sReportViewer = RecordReport;
+    // The report window opens as in the application.
+    UListWindows::RegisterClasses();
 
     ShowClonePanel();
     ChooseVolumes(source, destination);
@@ -366,11 +501,29 @@ TEST_F(CMainWindowVolumesTest, ACloneChosenInTheMenusAndStartedWithTheButtonCopi
     ASSERT_EQ(mWindow->GetThread(), nullptr);
     EXPECT_FALSE(closing.empty()) << "the run ends with its alert";
     EXPECT_EQ(ShownPanel(), CMainWindow::kClonePanel);
-    ASSERT_TRUE(sShownReport.shown) << "the report goes to the report viewer";
-    EXPECT_EQ(sShownReport.header.errors, 0u);
 
     EXPECT_EQ(Differences(source, destination), "");
     EXPECT_FALSE(fs::exists(destination / "Old stuff"));
+
+    // This run's report, in a window of its own.
+    std::vector<CReportWindow*> reports;
+    for (LWindow* window : UDesktop::GetWindowList()) {
+        if (auto* report = dynamic_cast<CReportWindow*>(window))
+            reports.push_back(report);
+    }
+    ASSERT_EQ(reports.size(), 1u) << "the end of the run opens its report window";
+    CReportWindow* report = reports.front();
+    EXPECT_TRUE(report->IsVisible());
+    Str255 title;
+    report->GetDescriptor(title);
+    EXPECT_EQ(Text(title), "Everything on “VarnoSource” is copied.") << "the clone panel's description";
+    // Two files copied, the folder only at the destination deleted with what it held.
+    EXPECT_EQ(WindowPaneText(report, 3), "2 new, 0 replaced, 1 deleted, 0 errors");
+    EXPECT_EQ(WindowPaneText(report, 6), "Finished.");
+    EXPECT_EQ(WindowPaneText(report, 7).rfind("3 files, ", 0), 0u) << WindowPaneText(report, 7);
+    SettleLayouts();
+    SaveGrab(report->GetWidget()->grab(), "report-after-clone");
+    delete report;
 }
 
 TEST_F(CMainWindowVolumesTest, StopEndsTheRunAsCancelledWithoutATemporaryFile)

@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <optional>
 
 #include "tests/app/AppTestSupport.h"
+#include "tests/support/LoopVolume.h"
 
 namespace {
 
@@ -79,6 +81,49 @@ TEST_F(StartupPrivilegeStepTest, RelaunchStopsByTheStoredTime)
             EXPECT_NEAR(double(stored), double(now), 5.0) << c.name;
         else
             EXPECT_EQ(stored, now - c.age) << c.name;
+    }
+}
+
+TEST_F(StartupPrivilegeStepTest, AnApplicationOnAVolumeThatIgnoresOwnersHasOwnershipTurnedOnFirst)
+{
+    using Kind = testsupport::LoopVolume::Kind;
+    const struct {
+        const char* name;
+        Kind kind;
+        bool ownershipTurnedOn;
+        bool repaired; // the tool and the executable became root-owned and set-uid
+    } cases[] = {
+        // vfat cannot store owners: its setting stays, the tool cannot be repaired.
+        {"VARNOFAT", Kind::Vfat, true, false},
+        {"VarnoOwners", Kind::Ext4, false, true},
+    };
+    for (const auto& c : cases) {
+        if (!testsupport::LoopVolume::Supported(c.kind)) {
+            std::cout << c.name << " left out: the kernel does not mount its kind\n";
+            continue;
+        }
+        testsupport::LoopVolume volume(c.name, c.kind, 64);
+        TestPackage package(volume.MountPoint());
+        // The real script, run through a wrapper that notes how it was called.
+        const fs::path script = package.Resources() / "IgnorePermissionsFalse.scpt";
+        const fs::path real = package.Folder() / "IgnorePermissionsFalse.real";
+        const fs::path calls = package.Folder() / "script-calls";
+        fs::copy_file(script, real);
+        chmod(real.c_str(), 0755);
+        std::ofstream(script, std::ios::trunc) << "#!/bin/sh\necho \"$*\" >> '" << calls.string() << "'\nexec '"
+                                               << real.string() << "' \"$@\"\n";
+
+        const std::string first = package.Run();
+        const std::string called = fs::exists(calls) ? testsupport::ReadFile(calls) : std::string();
+        EXPECT_EQ(called, c.ownershipTurnedOn ? "applescriptentry " + std::string(c.name) + "\n" : "") << c.name;
+        EXPECT_EQ(TestPackage::IsRootSetuid(package.Tool()), c.repaired) << c.name;
+        EXPECT_EQ(TestPackage::IsRootSetuid(package.Executable()), c.repaired) << c.name;
+        EXPECT_EQ(Has(first, "window 3223"), !c.repaired) << c.name << "\n" << first;
+        EXPECT_FALSE(Has(first, "window 128")) << c.name << "\n" << first;
+        if (c.repaired) {
+            ASSERT_EQ(package.Runs().size(), 2u) << c.name << "\n" << package.Notes();
+            EXPECT_TRUE(Has(package.Runs()[1], "window 128")) << c.name << "\n" << package.Notes();
+        }
     }
 }
 
