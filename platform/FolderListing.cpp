@@ -45,14 +45,9 @@ bool FolderListing::Stamp::operator==(const Stamp& other) const
 }
 
 FolderListing::FolderListing()
-    : mByName(0, ByName{this, false}, ByName{this, false}), mByMacName(0, ByName{this, true}, ByName{this, true})
+    : mByName([this](UInt32 position) { return NameOf(mEntries[position]); }),
+      mByMacName([this](UInt32 position) { return CatalogNameOf(mEntries[position]); })
 {
-}
-
-std::string_view FolderListing::ByName::Of(UInt32 position) const
-{
-    const Entry& entry = listing->mEntries[position];
-    return catalog ? listing->CatalogNameOf(entry) : listing->NameOf(entry);
 }
 
 std::string_view FolderListing::NameOf(const Entry& entry) const
@@ -111,9 +106,9 @@ OSErr FolderListing::Read(const std::string& path, bool empty, std::unique_ptr<F
     FolderListing& read = *listing;
     std::sort(read.mEntries.begin(), read.mEntries.end(),
               [&read](const Entry& a, const Entry& b) { return read.NameOf(a) < read.NameOf(b); });
-    read.mByName.reserve(read.mEntries.size());
+    read.mByName.Reserve(read.mEntries.size());
     for (std::size_t i = 0; i < read.mEntries.size(); ++i)
-        read.mByName.insert(UInt32(i));
+        read.mByName.Insert(UInt32(i));
     *out = std::move(listing);
     return noErr;
 }
@@ -139,8 +134,8 @@ const FolderListing::Entry* FolderListing::At(std::size_t index)
 
 const FolderListing::Entry* FolderListing::Find(std::string_view diskName) const
 {
-    const auto it = mByName.find(diskName);
-    return it == mByName.end() ? nullptr : &mEntries[*it];
+    const auto position = mByName.Find(diskName);
+    return position ? &mEntries[*position] : nullptr;
 }
 
 const FolderListing::Entry* FolderListing::FindMacName(const std::string& macName, const NodeIDFunction& nodeID)
@@ -148,8 +143,8 @@ const FolderListing::Entry* FolderListing::FindMacName(const std::string& macNam
     BuildNames(nodeID);
     if (const Entry* entry = Find(macName); entry && entry->catalogAt == kOwnName)
         return entry;
-    const auto it = mByMacName.find(std::string_view(macName));
-    return it == mByMacName.end() ? nullptr : &mEntries[*it];
+    const auto position = mByMacName.Find(macName);
+    return position ? &mEntries[*position] : nullptr;
 }
 
 std::string FolderListing::CatalogName(const Entry& entry, const NodeIDFunction& nodeID)
@@ -165,7 +160,7 @@ std::string FolderListing::CatalogName(const Entry& entry, const NodeIDFunction&
 
 bool FolderListing::CatalogNameTaken(std::string_view name) const
 {
-    if (mByMacName.contains(name))
+    if (mByMacName.Find(name))
         return true;
     const Entry* entry = Find(name);
     return entry && entry->catalogAt == kOwnName;
@@ -208,7 +203,7 @@ void FolderListing::NameEntry(std::size_t position, const std::optional<std::str
         mEntries[position].catalogAt = UInt32(mCatalogNames.size());
         mCatalogNames += char(UInt8(catalogName.size()));
         mCatalogNames += catalogName;
-        mByMacName.insert(UInt32(position));
+        mByMacName.Insert(UInt32(position));
     }
     if (catalogName != longName) {
         if (const auto text = MacNames::UnicodeFromDisk(name))
@@ -225,24 +220,24 @@ void FolderListing::NameNewEntry(std::size_t position)
 void FolderListing::Add(const std::string& name, ino_t inode)
 {
     // An item put in place of another of the same name keeps that one's place.
-    if (const auto it = mByName.find(std::string_view(name)); it != mByName.end()) {
-        mEntries[*it].inode = inode;
+    if (const auto present = mByName.Find(name)) {
+        mEntries[*present].inode = inode;
         return;
     }
     const std::size_t position = AddName(name);
     mEntries[position].inode = inode;
-    mByName.insert(UInt32(position));
+    mByName.Insert(UInt32(position));
     if (mNamed)
         NameNewEntry(position);
 }
 
 void FolderListing::Remove(const std::string& name)
 {
-    const auto it = mByName.find(std::string_view(name));
-    if (it == mByName.end())
+    const auto found = mByName.Find(name);
+    if (!found)
         return;
-    const std::size_t position = *it;
-    mByName.erase(it);
+    const std::size_t position = *found;
+    mByName.Erase(UInt32(position));
     ForgetMacNames(position);
     mEntries[position].removed = true;
     ++mRemoved;
@@ -258,16 +253,15 @@ void FolderListing::Rename(const std::string& from, const std::string& to)
         return;
     // First, since a removal may compact the entries and move them.
     Remove(to);
-    const auto it = mByName.find(std::string_view(from));
-    const std::size_t position = *it;
+    const std::size_t position = *mByName.Find(from);
     // Out of the indexes while its names are those they were filed under.
-    mByName.erase(it);
+    mByName.Erase(UInt32(position));
     ForgetMacNames(position);
     Entry& entry = mEntries[position];
     entry.nameAt = UInt32(mNames.size());
     entry.nameLength = UInt8(to.size());
     mNames += to;
-    mByName.insert(UInt32(position));
+    mByName.Insert(UInt32(position));
     if (mNamed)
         NameNewEntry(position);
 }
@@ -276,7 +270,7 @@ void FolderListing::ForgetMacNames(std::size_t position)
 {
     Entry& entry = mEntries[position];
     if (entry.catalogAt != kUnnamed && entry.catalogAt != kOwnName)
-        mByMacName.erase(UInt32(position));
+        mByMacName.Erase(UInt32(position));
     entry.catalogAt = kUnnamed;
 }
 
@@ -299,10 +293,10 @@ void FolderListing::Compact()
     }
     mNames = std::move(names);
     mCatalogNames.clear();
-    mByName.clear();
-    mByMacName.clear();
+    mByName.Clear();
+    mByMacName.Clear();
     for (std::size_t i = 0; i < mEntries.size(); ++i)
-        mByName.insert(UInt32(i));
+        mByName.Insert(UInt32(i));
     if (mNamed) {
         mNamed = false;
         BuildNames(mNodeID);

@@ -14,10 +14,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "platform/MacTypes.h"
+#include "platform/NameIndex.h"
 
 class FolderListing {
 public:
@@ -77,20 +77,6 @@ private:
     static constexpr UInt32 kUnnamed = 0xFFFFFFFF;
     static constexpr UInt32 kOwnName = 0xFFFFFFFE;
 
-    // Hash and equality of positions by one of their names, and of names themselves.
-    struct ByName {
-        using is_transparent = void;
-        const FolderListing* listing;
-        bool catalog;
-        std::string_view Of(UInt32 position) const;
-        std::size_t operator()(UInt32 position) const noexcept { return (*this)(Of(position)); }
-        std::size_t operator()(std::string_view name) const noexcept { return std::hash<std::string_view>()(name); }
-        bool operator()(UInt32 a, UInt32 b) const noexcept { return a == b; }
-        bool operator()(UInt32 a, std::string_view b) const noexcept { return Of(a) == b; }
-        bool operator()(std::string_view a, UInt32 b) const noexcept { return a == Of(b); }
-    };
-    using Index = std::unordered_set<UInt32, ByName, ByName>;
-
     std::string_view NameOf(const Entry& entry) const;
     std::string_view CatalogNameOf(const Entry& entry) const;
     std::size_t AddName(std::string_view name);
@@ -106,13 +92,13 @@ private:
     std::vector<Entry> mEntries;
     std::string mNames;
     std::size_t mRemoved = 0;
-    Index mByName;
+    NameIndex mByName;
     // Built on first need: the catalog name of every entry. Only those that differ
     // from the name on disk are stored and indexed here; the others are found by name.
     bool mNamed = false;
     NodeIDFunction mNodeID;
     std::string mCatalogNames; // each a length byte and its bytes
-    Index mByMacName;
+    NameIndex mByMacName;
     // The last index read and its place: the number of entries present before
     // mCursorPosition is mCursorIndex - 1.
     std::size_t mCursorIndex = 1;
