@@ -258,6 +258,10 @@ void FolderListing::Rename(const std::string& from, const std::string& to)
     mByName.Erase(UInt32(position));
     ForgetMacNames(position);
     Entry& entry = mEntries[position];
+    // A copy's temporary file is added, then renamed: its name, last in the buffer,
+    // makes room for the new one rather than staying behind unused.
+    if (entry.nameAt + entry.nameLength == mNames.size())
+        mNames.resize(entry.nameAt);
     entry.nameAt = UInt32(mNames.size());
     entry.nameLength = UInt8(to.size());
     mNames += to;

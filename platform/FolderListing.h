@@ -1,5 +1,5 @@
 #pragma once
-// One folder's entries in a stable order, with lookups by on-disk, long and catalog
+// One folder's entries in a stable order, with lookups by name on disk and by catalog
 // name. Read once in byte order of the names ("." and ".." left out); the platform's
 // own changes then update it in place: a removed entry leaves the listing without
 // moving the others, an added one goes at the end, a renamed one keeps its place. So
@@ -26,7 +26,7 @@ public:
     struct Entry {
         ino_t inode = 0;
         UInt32 nameAt = 0;        // the name on disk, in mNames
-        UInt32 catalogAt = 0;     // the catalog name: kUnnamed, kOwnName or its place in mCatalogNames
+        UInt32 catalogAt = kUnnamed; // the catalog name: kUnnamed, kOwnName or its place in mCatalogNames
         UInt8 nameLength = 0;     // names on Linux are at most 255 bytes
         bool removed = false;
     };

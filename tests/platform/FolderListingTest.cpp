@@ -86,6 +86,13 @@ TEST_F(FolderListingTest, RenamedEntryKeepsItsPlaceAndAddedOneComesLast)
     EXPECT_EQ(Names(*listing), (std::vector<std::string>{Name(0), "zzz", Name(2), "aaa"}));
     EXPECT_EQ(listing->Find("zzz")->inode, 43u);
     EXPECT_EQ(listing->Find(Name(1)), nullptr);
+    // A copy's way in: a temporary name added, then renamed to the copy's own.
+    listing->Add("temporary", 44);
+    listing->Rename("temporary", "copied");
+    EXPECT_EQ(Names(*listing), (std::vector<std::string>{Name(0), "zzz", Name(2), "aaa", "copied"}));
+    EXPECT_EQ(listing->Find("copied")->inode, 44u);
+    EXPECT_EQ(listing->Find("temporary"), nullptr);
+    EXPECT_EQ(listing->Find("aaa")->inode, 42u);
 }
 
 TEST_F(FolderListingTest, RenameOntoAnotherEntryThatCompactsTheListingRenamesTheRightOne)
