@@ -4,12 +4,15 @@
 
 #include "engine/CCompareList.h"
 #include "filesystem/UFile.h"
+#include "platform/DateTimeUtils.h"
 #include "toolkit/CListStructs.h"
 
 namespace {
 
 constexpr UInt32 kSetUIDBit = 04000;
-constexpr long kYieldTicks = 12;
+// A pass of the window's loop every 2 ticks (about 33 ms) costs the walk nothing
+// measurable; 12 left the window without an answer for 0.2 s at a time.
+constexpr long kWindowYieldTicks = 2;
 
 Boolean IsFolderRecord(const CompFolderStruct& record)
 {
@@ -96,8 +99,15 @@ void CCompareThread::AddFolderAndDescend(ConstStr255Param name, UInt8 difference
         mDestDirID[mLevel] = SInt32(second->dirIDOrModDate);
 }
 
+void CCompareThread::YieldSelf(long ticks)
+{
+    CBaseActionThread::YieldSelf(std::min(ticks, kWindowYieldTicks));
+}
+
 void CCompareThread::RunSelf()
 {
+    // The first turn is as short as the others.
+    mLastYield = TickCount();
     mLevel = 0;
     mTotalFiles = UInt32(UFile::GetNumFilesInVolume(mSourceVRefNum));
     while (ThreadRunning()) {
@@ -125,7 +135,7 @@ void CCompareThread::RunSelf()
             else
                 ReportAlone(first);
         }
-        YieldSelf(kYieldTicks);
+        YieldSelf(kWindowYieldTicks);
     }
     for (auto& level : mLevelList)
         level.reset();

@@ -18,6 +18,9 @@ public:
                    CCompareSink* sink);
 
     void RunSelf() override;
+    // The window waits on this walk: it gets its turn every 2 ticks, whatever longer
+    // period the shared listing asks for.
+    void YieldSelf(long ticks) override;
     // Reported as not compared; the listing goes on.
     void ItemNotListed(UInt8 side, ConstStr255Param name, OSErr err) override;
 

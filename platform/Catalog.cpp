@@ -293,8 +293,7 @@ OSErr Catalog::FindByMacName(const CatalogItem& folder, SInt32 dirID, const std:
     const FolderListing::Entry* entry = listing->FindMacName(macName, NodeIDs(folder, dirID));
     if (!entry)
         return fnfErr;
-    const std::string name = entry->name;
-    return Child(folder, dirID, name, item);
+    return Child(folder, dirID, listing->Name(*entry), item);
 }
 
 OSErr Catalog::LookupDisk(SInt16 vRefNum, SInt32 dirID, const std::string& diskName, CatalogItem* item)
@@ -332,9 +331,9 @@ OSErr Catalog::LookupIndex(SInt16 vRefNum, SInt32 dirID, std::size_t index, Cata
         const FolderListing::Entry* entry = listing->At(index);
         if (!entry)
             return fnfErr;
-        const OSErr err = Child(folder, dirID, entry->name, item);
+        const OSErr err = Child(folder, dirID, listing->Name(*entry), item);
         if (err == noErr)
-            item->catalogName = listing->Named(*entry, NodeIDs(folder, dirID)).catalogName;
+            item->catalogName = listing->CatalogName(*entry, NodeIDs(folder, dirID));
         if (err != fnfErr)
             return err;
         // Gone behind the listing's back within the same instant: read the folder again.
@@ -355,14 +354,14 @@ FolderListing::NodeIDFunction Catalog::NodeIDs(const CatalogItem& folder, SInt32
 {
     const SInt16 vRefNum = folder.volume->vRefNum;
     const std::string path = FolderAccessPath(folder);
-    return [this, vRefNum, dirID, path](const FolderListing::Entry& entry) -> UInt32 {
+    return [this, vRefNum, dirID, path](const std::string& name, ino_t inode) -> UInt32 {
         struct stat info;
         timespec birth;
         const auto table = mTables.find(vRefNum);
-        if (table == mTables.end() || StatWithBirth(ChildPath(path, entry.name), false, &info, &birth) != 0)
-            return UInt32(entry.inode);
+        if (table == mTables.end() || StatWithBirth(ChildPath(path, name), false, &info, &birth) != 0)
+            return UInt32(inode);
         if (S_ISDIR(info.st_mode))
-            return UInt32(table->second->IDFor(info, birth, dirID, entry.name));
+            return UInt32(table->second->IDFor(info, birth, dirID, name));
         return UInt32(info.st_ino);
     };
 }
@@ -389,7 +388,7 @@ std::string Catalog::CatalogName(const CatalogItem& item)
     if (Folder(item.volume->vRefNum, item.parentID, &folder, false) == noErr &&
         Listing(folder, item.parentID, &listing) == noErr) {
         if (const FolderListing::Entry* entry = listing->Find(item.name))
-            return listing->Named(*entry, NodeIDs(folder, item.parentID)).catalogName;
+            return listing->CatalogName(*entry, NodeIDs(folder, item.parentID));
     }
     const auto longName = MacNames::LongNameFromDisk(item.name);
     if (longName && longName->size() <= MacNames::kCatalogNameLimit && MacNames::LeadsBackTo(*longName, item.name))

@@ -44,6 +44,34 @@ bool FolderListing::Stamp::operator==(const Stamp& other) const
            SameTime(changed, other.changed);
 }
 
+FolderListing::FolderListing()
+    : mByName([this](UInt32 position) { return NameOf(mEntries[position]); }),
+      mByMacName([this](UInt32 position) { return CatalogNameOf(mEntries[position]); })
+{
+}
+
+std::string_view FolderListing::NameOf(const Entry& entry) const
+{
+    return std::string_view(mNames).substr(entry.nameAt, entry.nameLength);
+}
+
+std::string_view FolderListing::CatalogNameOf(const Entry& entry) const
+{
+    if (entry.catalogAt == kUnnamed)
+        return {};
+    if (entry.catalogAt == kOwnName)
+        return NameOf(entry);
+    return std::string_view(mCatalogNames).substr(entry.catalogAt + 1, UInt8(mCatalogNames[entry.catalogAt]));
+}
+
+std::size_t FolderListing::AddName(std::string_view name)
+{
+    const std::size_t at = mNames.size();
+    mNames += name;
+    mEntries.push_back(Entry{0, UInt32(at), kUnnamed, UInt8(name.size()), false});
+    return mEntries.size() - 1;
+}
+
 OSErr FolderListing::Read(const std::string& path, bool empty, std::unique_ptr<FolderListing>* out)
 {
     auto listing = std::make_unique<FolderListing>();
@@ -66,18 +94,21 @@ OSErr FolderListing::Read(const std::string& path, bool empty, std::unique_ptr<F
         const dirent* entry = readdir(folder);
         if (!entry)
             break;
-        const std::string name = entry->d_name;
+        const std::string_view name = entry->d_name;
         if (name != "." && name != "..")
-            listing->mEntries.push_back(Entry{name, entry->d_ino, false, std::nullopt, {}});
+            listing->mEntries[listing->AddName(name)].inode = entry->d_ino;
     }
     const int error = errno;
     closedir(folder);
     if (error != 0)
         return OSErrFromErrno(error);
-    std::sort(listing->mEntries.begin(), listing->mEntries.end(),
-              [](const Entry& a, const Entry& b) { return a.name < b.name; });
-    for (std::size_t i = 0; i < listing->mEntries.size(); ++i)
-        listing->mByName.emplace(listing->mEntries[i].name, i);
+    listing->mNames.shrink_to_fit();
+    FolderListing& read = *listing;
+    std::sort(read.mEntries.begin(), read.mEntries.end(),
+              [&read](const Entry& a, const Entry& b) { return read.NameOf(a) < read.NameOf(b); });
+    read.mByName.Reserve(read.mEntries.size());
+    for (std::size_t i = 0; i < read.mEntries.size(); ++i)
+        read.mByName.Insert(UInt32(i));
     *out = std::move(listing);
     return noErr;
 }
@@ -101,31 +132,38 @@ const FolderListing::Entry* FolderListing::At(std::size_t index)
     return nullptr;
 }
 
-const FolderListing::Entry* FolderListing::Find(const std::string& diskName) const
+const FolderListing::Entry* FolderListing::Find(std::string_view diskName) const
 {
-    const auto it = mByName.find(diskName);
-    return it == mByName.end() ? nullptr : &mEntries[it->second];
+    const auto position = mByName.Find(diskName);
+    return position ? &mEntries[*position] : nullptr;
 }
 
 const FolderListing::Entry* FolderListing::FindMacName(const std::string& macName, const NodeIDFunction& nodeID)
 {
     BuildNames(nodeID);
-    const auto it = mByMacName.find(macName);
-    return it == mByMacName.end() ? nullptr : &mEntries[it->second];
+    if (const Entry* entry = Find(macName); entry && entry->catalogAt == kOwnName)
+        return entry;
+    const auto position = mByMacName.Find(macName);
+    return position ? &mEntries[*position] : nullptr;
 }
 
-const FolderListing::Entry& FolderListing::Named(const Entry& entry, const NodeIDFunction& nodeID)
+std::string FolderListing::CatalogName(const Entry& entry, const NodeIDFunction& nodeID)
 {
     // A short printable ASCII name is its own catalog name and cannot collide with
-    // another entry's long name: no need to name the whole folder for it.
-    if (entry.catalogName.empty() && IsOwnCatalogName(entry.name)) {
-        Entry& named = mEntries[mByName.at(entry.name)];
-        named.longName = entry.name;
-        named.catalogName = entry.name;
-    }
-    if (entry.catalogName.empty())
+    // another entry's catalog name: no need to name the whole folder for it.
+    if (entry.catalogAt == kUnnamed && IsOwnCatalogName(Name(entry)))
+        mEntries[std::size_t(&entry - mEntries.data())].catalogAt = kOwnName;
+    if (entry.catalogAt == kUnnamed)
         BuildNames(nodeID);
-    return entry;
+    return std::string(CatalogNameOf(entry));
+}
+
+bool FolderListing::CatalogNameTaken(std::string_view name) const
+{
+    if (mByMacName.Find(name))
+        return true;
+    const Entry* entry = Find(name);
+    return entry && entry->catalogAt == kOwnName;
 }
 
 void FolderListing::BuildNames(const NodeIDFunction& nodeID)
@@ -144,54 +182,62 @@ void FolderListing::BuildNames(const NodeIDFunction& nodeID)
 // bytes. A name in another normal form (written decomposed) takes the short form, so
 // its catalog name stays its own whatever else the folder comes to hold, and neither
 // of two twins is reached by the other's name.
-void FolderListing::NameEntry(std::size_t position)
+void FolderListing::NameEntry(std::size_t position, const std::optional<std::string>& longName)
 {
-    Entry& entry = mEntries[position];
-    const bool exact = entry.longName && MacNames::LeadsBackTo(*entry.longName, entry.name);
-    if (exact && entry.longName->size() <= MacNames::kCatalogNameLimit)
-        entry.catalogName = *entry.longName;
+    const std::string name = Name(mEntries[position]);
+    const bool exact = longName && MacNames::LeadsBackTo(*longName, name);
+    std::string catalogName;
+    if (exact && longName->size() <= MacNames::kCatalogNameLimit)
+        catalogName = *longName;
     else
-        entry.catalogName = MacNames::ShortCatalogName(entry.longName, entry.name, mNodeID(entry));
+        catalogName = MacNames::ShortCatalogName(longName, name, mNodeID(name, mEntries[position].inode));
     // A real name can look like another item's short form: the later one then takes
     // a form no other entry holds, so no catalog name leads to two items.
-    for (int variant = 1; mByMacName.contains(entry.catalogName); ++variant) {
-        entry.catalogName = MacNames::ShortCatalogName(std::nullopt, "", mNodeID(entry));
-        entry.catalogName += "~" + std::to_string(variant);
+    for (int variant = 1; CatalogNameTaken(catalogName); ++variant) {
+        catalogName = MacNames::ShortCatalogName(std::nullopt, "", mNodeID(name, mEntries[position].inode));
+        catalogName += "~" + std::to_string(variant);
     }
-    mByMacName.emplace(entry.catalogName, position);
-    if (entry.catalogName != entry.longName) {
-        if (const auto text = MacNames::UnicodeFromDisk(entry.name))
-            MacNames::RememberMadeName(entry.catalogName, *text);
+    if (catalogName == name) {
+        mEntries[position].catalogAt = kOwnName;
+    } else {
+        mEntries[position].catalogAt = UInt32(mCatalogNames.size());
+        mCatalogNames += char(UInt8(catalogName.size()));
+        mCatalogNames += catalogName;
+        mByMacName.Insert(UInt32(position));
+    }
+    if (catalogName != longName) {
+        if (const auto text = MacNames::UnicodeFromDisk(name))
+            MacNames::RememberMadeName(catalogName, *text);
     }
 }
 
 void FolderListing::NameNewEntry(std::size_t position)
 {
-    mEntries[position].longName = MacNames::LongNameFromDisk(mEntries[position].name);
-    NameEntry(position);
+    ForgetMacNames(position);
+    NameEntry(position, MacNames::LongNameFromDisk(NameOf(mEntries[position])));
 }
 
 void FolderListing::Add(const std::string& name, ino_t inode)
 {
     // An item put in place of another of the same name keeps that one's place.
-    if (const auto it = mByName.find(name); it != mByName.end()) {
-        mEntries[it->second].inode = inode;
+    if (const auto present = mByName.Find(name)) {
+        mEntries[*present].inode = inode;
         return;
     }
-    mEntries.push_back(Entry{name, inode, false, std::nullopt, {}});
-    const std::size_t position = mEntries.size() - 1;
-    mByName[name] = position;
+    const std::size_t position = AddName(name);
+    mEntries[position].inode = inode;
+    mByName.Insert(UInt32(position));
     if (mNamed)
         NameNewEntry(position);
 }
 
 void FolderListing::Remove(const std::string& name)
 {
-    const auto it = mByName.find(name);
-    if (it == mByName.end())
+    const auto found = mByName.Find(name);
+    if (!found)
         return;
-    const std::size_t position = it->second;
-    mByName.erase(it);
+    const std::size_t position = *found;
+    mByName.Erase(UInt32(position));
     ForgetMacNames(position);
     mEntries[position].removed = true;
     ++mRemoved;
@@ -203,30 +249,33 @@ void FolderListing::Remove(const std::string& name)
 
 void FolderListing::Rename(const std::string& from, const std::string& to)
 {
-    const auto it = mByName.find(from);
-    if (it == mByName.end() || from == to)
+    if (from == to || !Find(from))
         return;
-    const std::size_t position = it->second;
-    mByName.erase(it);
-    if (Find(to))
-        Remove(to);
+    // First, since a removal may compact the entries and move them.
+    Remove(to);
+    const std::size_t position = *mByName.Find(from);
+    // Out of the indexes while its names are those they were filed under.
+    mByName.Erase(UInt32(position));
     ForgetMacNames(position);
     Entry& entry = mEntries[position];
-    entry.name = to;
-    entry.longName.reset();
-    entry.catalogName.clear();
-    mByName[to] = position;
+    // A copy's temporary file is added, then renamed: its name, last in the buffer,
+    // makes room for the new one rather than staying behind unused.
+    if (entry.nameAt + entry.nameLength == mNames.size())
+        mNames.resize(entry.nameAt);
+    entry.nameAt = UInt32(mNames.size());
+    entry.nameLength = UInt8(to.size());
+    mNames += to;
+    mByName.Insert(UInt32(position));
     if (mNamed)
         NameNewEntry(position);
 }
 
 void FolderListing::ForgetMacNames(std::size_t position)
 {
-    if (!mNamed)
-        return;
-    const auto it = mByMacName.find(mEntries[position].catalogName);
-    if (it != mByMacName.end() && it->second == position)
-        mByMacName.erase(it);
+    Entry& entry = mEntries[position];
+    if (entry.catalogAt != kUnnamed && entry.catalogAt != kOwnName)
+        mByMacName.Erase(UInt32(position));
+    entry.catalogAt = kUnnamed;
 }
 
 void FolderListing::Compact()
@@ -238,12 +287,22 @@ void FolderListing::Compact()
     std::erase_if(mEntries, [](const Entry& entry) { return entry.removed; });
     mRemoved = 0;
     mCursorPosition = cursorPosition;
-    mByName.clear();
+    // The buffers keep only the names still present.
+    std::string names;
+    for (Entry& entry : mEntries) {
+        const std::string_view name = NameOf(entry);
+        entry.nameAt = UInt32(names.size());
+        entry.catalogAt = kUnnamed;
+        names += name;
+    }
+    mNames = std::move(names);
+    mCatalogNames.clear();
+    mByName.Clear();
+    mByMacName.Clear();
     for (std::size_t i = 0; i < mEntries.size(); ++i)
-        mByName.emplace(mEntries[i].name, i);
+        mByName.Insert(UInt32(i));
     if (mNamed) {
         mNamed = false;
-        mByMacName.clear();
         BuildNames(mNodeID);
     }
 }

@@ -58,7 +58,9 @@ private:
     // Pairs of file systems (source, destination) the kernel does not copy between:
     // asked once, not once per file.
     std::set<std::pair<dev_t, dev_t>> mNoKernelCopy;
-    static constexpr std::size_t kBufferSize = 1024 * 1024;
+    // Measured between two loop-mounted ext4 volumes: 128 KB copies 1 GB in a third of
+    // the time 1 MB takes, the writeback after it too; the buffer stays in the cache.
+    static constexpr std::size_t kBufferSize = 128 * 1024;
     std::vector<char> mBuffer; // for copies the kernel does not make
 
 };

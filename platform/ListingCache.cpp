@@ -18,14 +18,24 @@ OSErr ListingCache::Get(const Key& key, const std::string& path, const struct st
     if (const OSErr err = FolderListing::Read(path, folder.st_dev != volumeDevice, &listing))
         return err;
     Forget(key);
-    if (mSlots.size() >= kCapacity) {
-        mSlots.erase(mUse.back());
-        mUse.pop_back();
-    }
     mUse.push_front(key);
     *out = listing.get();
     mSlots[key] = Slot{std::move(listing), mUse.begin()};
+    Trim();
     return noErr;
+}
+
+void ListingCache::Trim()
+{
+    std::size_t entries = 0;
+    for (const auto& [key, slot] : mSlots)
+        entries += slot.listing->Count();
+    while (mSlots.size() > kKeptAlways && (mSlots.size() > kCapacity || entries > kEntryBudget)) {
+        const auto oldest = mSlots.find(mUse.back());
+        entries -= oldest->second.listing->Count();
+        mSlots.erase(oldest);
+        mUse.pop_back();
+    }
 }
 
 FolderListing* ListingCache::Cached(const Key& key)

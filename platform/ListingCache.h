@@ -1,6 +1,8 @@
 #pragma once
 // The folder listings most recently used, kept while their folders are unchanged.
-// Bounded: a walk keeps its ancestors' listings, a whole volume's do not pile up.
+// Bounded in listings and in their entries, so that a whole volume's do not pile up;
+// the most recent few stay whatever their size: a walk reads a source folder and its
+// destination at once, and a large folder read again per item would cost O(n²).
 
 #include <list>
 #include <map>
@@ -28,6 +30,9 @@ public:
 
 private:
     static constexpr std::size_t kCapacity = 64;
+    static constexpr std::size_t kEntryBudget = 16384;
+    static constexpr std::size_t kKeptAlways = 4;
+    void Trim();
     struct Slot {
         std::unique_ptr<FolderListing> listing;
         std::list<Key>::iterator use;

@@ -125,11 +125,35 @@ std::optional<std::string> MacJapaneseFromUtf8(std::string_view text)
 }
 
 // The names made so far that do not read as Mac Roman (Mac Japanese long names,
-// short forms) and the text each stands for; none where two texts made the same name.
-std::unordered_map<std::string, std::optional<std::u16string>>& MadeNames()
+// short forms) and the text each stands for, stored as TextBytes gives it; empty
+// where two texts made the same name.
+std::unordered_map<std::string, std::string>& MadeNames()
 {
-    static std::unordered_map<std::string, std::optional<std::u16string>> names;
+    static std::unordered_map<std::string, std::string> names;
     return names;
+}
+
+// A made name's text in few bytes: UTF-8, half of UTF-16 for the names of a large
+// folder; text that has no UTF-8 form (from a name on disk that is not UTF-8) as its
+// UTF-16 units after a byte 0xFF, which UTF-8 never holds.
+constexpr char kUtf16Mark = '\xFF';
+
+std::string TextBytes(std::u16string_view text)
+{
+    if (const auto utf8 = Utf8FromUtf16(text))
+        return std::string(utf8->data(), utf8->size());
+    std::string bytes(1, kUtf16Mark);
+    bytes.append(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(char16_t));
+    return bytes;
+}
+
+std::u16string TextFromBytes(std::string_view bytes)
+{
+    if (bytes.empty() || bytes[0] != kUtf16Mark)
+        return Utf16FromUtf8(bytes).value_or(u"");
+    std::u16string text((bytes.size() - 1) / sizeof(char16_t), u'\0');
+    std::memcpy(text.data(), bytes.data() + 1, text.size() * sizeof(char16_t));
+    return text;
 }
 
 std::u16string Normalized(const UNormalizer2* normalizer, std::u16string_view text)
@@ -235,16 +259,17 @@ void RememberMadeName(const std::string& name, std::u16string_view text)
     // A bound, not a cache policy: a volume has far fewer such names.
     if (names.size() >= 100000)
         names.clear();
-    const auto [it, added] = names.try_emplace(name, std::u16string(text));
-    if (!added && it->second != text)
-        it->second.reset();
+    std::string bytes = TextBytes(text);
+    const auto [it, added] = names.try_emplace(name, std::move(bytes));
+    if (!added && it->second != TextBytes(text))
+        it->second.clear();
 }
 
 std::u16string UnicodeFromMacName(std::string_view name)
 {
     const auto& names = MadeNames();
     const auto it = names.find(std::string(name));
-    return it != names.end() && it->second ? *it->second : UnicodeFromMacRoman(name);
+    return it != names.end() && !it->second.empty() ? TextFromBytes(it->second) : UnicodeFromMacRoman(name);
 }
 
 std::optional<std::string> EncodeCharacter(char32_t c, UInt32 encoding)

@@ -33,7 +33,7 @@ protected:
     {
         std::vector<std::string> names;
         for (std::size_t i = 1; const FolderListing::Entry* entry = listing.At(i); ++i)
-            names.push_back(entry->name);
+            names.push_back(listing.Name(*entry));
         return names;
     }
 
@@ -58,8 +58,8 @@ TEST_F(FolderListingTest, ReadingIndexOneWhileRemovingVisitsEveryEntryInOrder)
     for (int i = 0; i < 1000; ++i) {
         const FolderListing::Entry* first = listing->At(1);
         ASSERT_NE(first, nullptr);
-        ASSERT_EQ(first->name, Name(i));
-        listing->Remove(first->name);
+        ASSERT_EQ(listing->Name(*first), Name(i));
+        listing->Remove(listing->Name(*first));
     }
     EXPECT_EQ(listing->At(1), nullptr);
     EXPECT_EQ(listing->Count(), 0u);
@@ -68,11 +68,11 @@ TEST_F(FolderListingTest, ReadingIndexOneWhileRemovingVisitsEveryEntryInOrder)
 TEST_F(FolderListingTest, RemovingBehindTheCursorKeepsTheIndexesOfTheRest)
 {
     auto listing = Read(400);
-    ASSERT_EQ(listing->At(300)->name, Name(299));
+    ASSERT_EQ(listing->Name(*listing->At(300)), Name(299));
     for (int i = 0; i < 250; ++i)
         listing->Remove(Name(i)); // enough to compact
-    EXPECT_EQ(listing->At(50)->name, Name(299));
-    EXPECT_EQ(listing->At(1)->name, Name(250));
+    EXPECT_EQ(listing->Name(*listing->At(50)), Name(299));
+    EXPECT_EQ(listing->Name(*listing->At(1)), Name(250));
     EXPECT_EQ(listing->Count(), 150u);
 }
 
@@ -86,6 +86,55 @@ TEST_F(FolderListingTest, RenamedEntryKeepsItsPlaceAndAddedOneComesLast)
     EXPECT_EQ(Names(*listing), (std::vector<std::string>{Name(0), "zzz", Name(2), "aaa"}));
     EXPECT_EQ(listing->Find("zzz")->inode, 43u);
     EXPECT_EQ(listing->Find(Name(1)), nullptr);
+    // A copy's way in: a temporary name added, then renamed to the copy's own.
+    listing->Add("temporary", 44);
+    listing->Rename("temporary", "copied");
+    EXPECT_EQ(Names(*listing), (std::vector<std::string>{Name(0), "zzz", Name(2), "aaa", "copied"}));
+    EXPECT_EQ(listing->Find("copied")->inode, 44u);
+    EXPECT_EQ(listing->Find("temporary"), nullptr);
+    EXPECT_EQ(listing->Find("aaa")->inode, 42u);
+}
+
+TEST_F(FolderListingTest, RenameOntoAnotherEntryThatCompactsTheListingRenamesTheRightOne)
+{
+    auto listing = Read(200);
+    for (int i = 0; i < 100; ++i)
+        listing->Remove(Name(i));
+    // Taking the place of Name(199) removes it, and that removal compacts the entries.
+    listing->Rename(Name(150), Name(199));
+    std::vector<std::string> expected;
+    for (int i = 100; i < 199; ++i)
+        expected.push_back(i == 150 ? Name(199) : Name(i));
+    EXPECT_EQ(Names(*listing), expected);
+    EXPECT_EQ(listing->Find(Name(150)), nullptr);
+    EXPECT_NE(listing->Find(Name(199)), nullptr);
+}
+
+TEST_F(FolderListingTest, CatalogNamesLeadBackToTheirEntriesThroughRenamesAndCompaction)
+{
+    const std::string longName = "a name far longer than thirty-one bytes.txt";
+    std::ofstream(mFolder / "short");
+    std::ofstream(mFolder / longName);
+    auto listing = Read(100);
+    const FolderListing::NodeIDFunction nodeID = [](const std::string&, ino_t inode) { return UInt32(inode); };
+    // An own catalog name is known before the folder's other names are made.
+    EXPECT_EQ(listing->CatalogName(*listing->Find("short"), nodeID), "short");
+    const std::string shortForm = listing->CatalogName(*listing->Find(longName), nodeID);
+    EXPECT_NE(shortForm.find('#'), std::string::npos) << shortForm;
+    EXPECT_LE(shortForm.size(), 31u);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "as read" : "after a rename and a compaction");
+        EXPECT_EQ(listing->FindMacName("short", nodeID), listing->Find("short"));
+        EXPECT_EQ(listing->FindMacName(shortForm, nodeID), listing->Find(longName));
+        EXPECT_EQ(listing->CatalogName(*listing->Find("short"), nodeID), "short");
+        EXPECT_EQ(listing->FindMacName(longName, nodeID), nullptr);
+        listing->Rename(Name(0), "renamed");
+        for (int i = 1; i < 100; ++i)
+            listing->Remove(Name(i));
+    }
+    EXPECT_EQ(listing->CatalogName(*listing->Find("renamed"), nodeID), "renamed");
+    EXPECT_EQ(listing->FindMacName(Name(0), nodeID), nullptr);
+    EXPECT_EQ(listing->Count(), 3u);
 }
 
 TEST_F(FolderListingTest, MountPointListsEmpty)
