@@ -191,15 +191,19 @@ protected:
     }
 
 private:
-    // Presses of the left button inside a cell; the rest (the disclosure triangle,
-    // the space below the rows) stays Qt's.
+    // Presses of the left button, and single ones of the right, inside a cell; the rest
+    // (the disclosure triangle, the space below the rows) stays Qt's.
     bool HandToRow(const QMouseEvent& event, UInt16 clickCount)
     {
         const QPoint where = event.position().toPoint();
         const QModelIndex index = indexAt(where);
-        if (event.button() != Qt::LeftButton || !index.isValid() || !visualRect(index).contains(where))
+        const bool secondary = event.button() == Qt::RightButton && clickCount == 1;
+        if ((event.button() != Qt::LeftButton && !secondary) || !index.isValid() || !visualRect(index).contains(where))
             return false;
-        const SMouseDownEvent click = UEventLoop::MouseDownFrom(event, *viewport(), clickCount);
+        SMouseDownEvent click = UEventLoop::MouseDownFrom(event, *viewport(), clickCount);
+        // The Mac reports a secondary click as a control-click.
+        if (secondary)
+            click.macEvent.modifiers |= controlKey;
         LOutlineItem* item = mTable.ItemAt(index);
         item->ClickCell({item->mRow + 1, UInt32(index.column() + 1)}, click);
         return true;
@@ -442,7 +446,7 @@ void LOutlineTable::ClickSelect(LOutlineItem* item, const SMouseDownEvent& mouse
         }
         selection->select(range, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         selection->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
-    } else if (modifiers & (cmdKey | controlKey)) {
+    } else if (modifiers & cmdKey) {
         selection->setCurrentIndex(index, QItemSelectionModel::Toggle | QItemSelectionModel::Rows);
     } else {
         selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);

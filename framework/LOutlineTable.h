@@ -63,7 +63,8 @@ public:
     void SelectItem(LOutlineItem* item);
     void UnselectAllCells();
     // The click's selection: the row alone; with shift, the rows from the last chosen
-    // one; with command or control, the row added or taken away.
+    // one; with command, the row added or taken away. A control-click (which opens a
+    // row's menu) selects the row alone.
     void ClickSelect(LOutlineItem* item, const SMouseDownEvent& mouseDown);
 
     // The window is active, so the selection shows as such.

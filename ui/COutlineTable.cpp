@@ -3,6 +3,7 @@
 COutlineTable::COutlineTable(QWidget* container) : LOutlineTable(container)
 {
     SetIndentStep(kIndentStep);
+    SetRowHeight(kRowHeight);
     BecomeLatentKeyboardTarget();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The table of the application's list windows: each level lies kIndentStep pixels
-// right of the one above, and it takes the keyboard whenever its window is active, and broadcasts its selection message, with the table as
+// The table of the application's list windows: rows kRowHeight pixels high, each
+// level kIndentStep pixels right of the one above. It takes the keyboard whenever its
+// window is active, and broadcasts its selection message, with the table as
 // parameter, whenever the selection changes. The double-click message is kept for
 // the list windows, which send it from their rows; the table never does.
 
@@ -9,7 +10,7 @@
 
 class COutlineTable : public LOutlineTable, public LBroadcaster {
 public:
-    enum : UInt16 { kIndentStep = 12 };
+    enum : UInt16 { kIndentStep = 12, kRowHeight = 20 };
 
     explicit COutlineTable(QWidget* container);
 
