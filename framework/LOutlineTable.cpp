@@ -2,6 +2,7 @@
 
 #include <QAbstractItemModel>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 
+#include "framework/LWindow.h"
 #include "framework/QuickDraw.h"
 #include "framework/UEventLoop.h"
 
@@ -170,6 +172,21 @@ protected:
             QTreeView::mousePressEvent(event);
     }
 
+    void focusInEvent(QFocusEvent* event) override
+    {
+        LCommander::SwitchTarget(&mTable);
+        QTreeView::focusInEvent(event);
+    }
+
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->matches(QKeySequence::SelectAll)) {
+            LCommander::ProcessCommand(cmd_SelectAll);
+            return;
+        }
+        QTreeView::keyPressEvent(event);
+    }
+
     void mouseDoubleClickEvent(QMouseEvent* event) override
     {
         mOwnPress = HandToRow(*event, 2);
@@ -245,11 +262,18 @@ LOutlineTable::LOutlineTable(QWidget* container)
 LOutlineTable::~LOutlineTable()
 {
     // The view may outlive the table until its window's widgets go: it must not ask for
-    // rows, nor report the selection it loses.
+    // rows, nor report the selection it loses, nor make the table the target.
     if (mView) {
         mView->selectionModel()->blockSignals(true);
         mView->setModel(nullptr);
+        mView->setFocusPolicy(Qt::NoFocus);
+        mView->clearFocus();
     }
+}
+
+void LOutlineTable::FinishCreateSelf()
+{
+    SetSuperCommander(GetWindow());
 }
 
 void LOutlineTable::SetColumnCount(UInt32 columns)
@@ -484,6 +508,8 @@ void LOutlineTable::BecomeLatentKeyboardTarget()
 {
     // Qt keeps the focus widget of an inactive window for when it is activated.
     mView->setFocus(Qt::OtherFocusReason);
+    if (LCommander* window = GetSuperCommander())
+        window->SetLatentSub(this);
 }
 
 QWidget* LOutlineTable::GetContentWidget() const

@@ -1,19 +1,10 @@
 #include "lists/CEditListFileItem.h"
 
-#include <algorithm>
-
 #include "framework/Events.h"
 #include "framework/QuickDraw.h"
 #include "lists/CListEditList.h"
 #include "lists/UListRows.h"
 #include "toolkit/CStr255.h"
-
-namespace {
-
-// Column 2 lies right of column 1's disclosure triangle and icon.
-constexpr SInt16 kListColumnShift = 17;
-
-} // namespace
 
 CListEditList* CEditListFileItem::GetTable() const
 {
@@ -44,7 +35,8 @@ void CEditListFileItem::GetDrawContentsExtraSelf(const STableCell& cell, SOutlin
     const long index = GetListIndex();
     if (index == 0 || !UListRows::GetItemLook(mSpec, ioRecord))
         return;
-    contents.inIndent = SInt16(std::max(0, SInt16(GetIndentDepth() * COutlineTable::kIndentStep) - kListColumnShift));
+    // Nested as in the first column, where the outline indents the row itself.
+    contents.inIndent = SInt16(GetIndentDepth() * COutlineTable::kIndentStep);
     if (const long descendants = GetTable()->DescendantsOf(index)) {
         Str255 count;
         CStr255::ConvLongToString(descendants, count, 0);
