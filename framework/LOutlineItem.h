@@ -69,7 +69,8 @@ public:
     virtual void DrawCell(const STableCell& cell, const Rect& cellFrame);
     // Drawn under the row's cells; the row's frame spans every column.
     virtual void DrawRowAdornments(const Rect&) {}
-    // A press of the button in the cell (outside the disclosure triangle). The default
+    // A press of the button in the cell (outside the disclosure triangle); one of the
+    // right button comes as a control-click. The default
     // takes the whole cell as content (TrackContentClick, hitText true).
     virtual void ClickCell(const STableCell& cell, const SMouseDownEvent& mouseDown);
     // Selects the row as the click says (LOutlineTable::ClickSelect) and redraws the

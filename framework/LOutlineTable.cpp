@@ -2,6 +2,7 @@
 
 #include <QAbstractItemModel>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 
+#include "framework/LWindow.h"
 #include "framework/QuickDraw.h"
 #include "framework/UEventLoop.h"
 
@@ -170,6 +172,21 @@ protected:
             QTreeView::mousePressEvent(event);
     }
 
+    void focusInEvent(QFocusEvent* event) override
+    {
+        LCommander::SwitchTarget(&mTable);
+        QTreeView::focusInEvent(event);
+    }
+
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->matches(QKeySequence::SelectAll)) {
+            LCommander::ProcessCommand(cmd_SelectAll);
+            return;
+        }
+        QTreeView::keyPressEvent(event);
+    }
+
     void mouseDoubleClickEvent(QMouseEvent* event) override
     {
         mOwnPress = HandToRow(*event, 2);
@@ -191,15 +208,19 @@ protected:
     }
 
 private:
-    // Presses of the left button inside a cell; the rest (the disclosure triangle,
-    // the space below the rows) stays Qt's.
+    // Presses of the left button, and single ones of the right, inside a cell; the rest
+    // (the disclosure triangle, the space below the rows) stays Qt's.
     bool HandToRow(const QMouseEvent& event, UInt16 clickCount)
     {
         const QPoint where = event.position().toPoint();
         const QModelIndex index = indexAt(where);
-        if (event.button() != Qt::LeftButton || !index.isValid() || !visualRect(index).contains(where))
+        const bool secondary = event.button() == Qt::RightButton && clickCount == 1;
+        if ((event.button() != Qt::LeftButton && !secondary) || !index.isValid() || !visualRect(index).contains(where))
             return false;
-        const SMouseDownEvent click = UEventLoop::MouseDownFrom(event, *viewport(), clickCount);
+        SMouseDownEvent click = UEventLoop::MouseDownFrom(event, *viewport(), clickCount);
+        // The Mac reports a secondary click as a control-click.
+        if (secondary)
+            click.macEvent.modifiers |= controlKey;
         LOutlineItem* item = mTable.ItemAt(index);
         item->ClickCell({item->mRow + 1, UInt32(index.column() + 1)}, click);
         return true;
@@ -241,11 +262,18 @@ LOutlineTable::LOutlineTable(QWidget* container)
 LOutlineTable::~LOutlineTable()
 {
     // The view may outlive the table until its window's widgets go: it must not ask for
-    // rows, nor report the selection it loses.
+    // rows, nor report the selection it loses, nor make the table the target.
     if (mView) {
         mView->selectionModel()->blockSignals(true);
         mView->setModel(nullptr);
+        mView->setFocusPolicy(Qt::NoFocus);
+        mView->clearFocus();
     }
+}
+
+void LOutlineTable::FinishCreateSelf()
+{
+    SetSuperCommander(GetWindow());
 }
 
 void LOutlineTable::SetColumnCount(UInt32 columns)
@@ -442,7 +470,7 @@ void LOutlineTable::ClickSelect(LOutlineItem* item, const SMouseDownEvent& mouse
         }
         selection->select(range, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         selection->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
-    } else if (modifiers & (cmdKey | controlKey)) {
+    } else if (modifiers & cmdKey) {
         selection->setCurrentIndex(index, QItemSelectionModel::Toggle | QItemSelectionModel::Rows);
     } else {
         selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
@@ -480,6 +508,8 @@ void LOutlineTable::BecomeLatentKeyboardTarget()
 {
     // Qt keeps the focus widget of an inactive window for when it is activated.
     mView->setFocus(Qt::OtherFocusReason);
+    if (LCommander* window = GetSuperCommander())
+        window->SetLatentSub(this);
 }
 
 QWidget* LOutlineTable::GetContentWidget() const

@@ -11,6 +11,9 @@
 // The framework parts of the outline classes: the geometry (SetColumnCount,
 // SetColWidth, SetRowHeight, SetIndentStep) and the row selector (ClickSelect, the
 // keyboard's arrows, page keys and home/end, which scroll and select).
+//
+// The table is a commander under its window: it becomes the target when it takes the
+// keyboard, and the Select All key is the command cmd_SelectAll, sent to the target.
 
 #include <QModelIndex>
 #include <QPointer>
@@ -18,10 +21,11 @@
 #include <memory>
 #include <vector>
 
+#include "framework/LCommander.h"
 #include "framework/LOutlineItem.h"
 #include "framework/LPane.h"
 
-class LOutlineTable : public LPane {
+class LOutlineTable : public LPane, public LCommander {
 public:
     explicit LOutlineTable(QWidget* container);
     ~LOutlineTable() override;
@@ -63,7 +67,8 @@ public:
     void SelectItem(LOutlineItem* item);
     void UnselectAllCells();
     // The click's selection: the row alone; with shift, the rows from the last chosen
-    // one; with command or control, the row added or taken away.
+    // one; with command, the row added or taken away. A control-click (which opens a
+    // row's menu) selects the row alone.
     void ClickSelect(LOutlineItem* item, const SMouseDownEvent& mouseDown);
 
     // The window is active, so the selection shows as such.
@@ -76,7 +81,8 @@ public:
     Rect GetContentFrame() const;
     // Redrawn at the next pass of the event loop.
     void RefreshRect(const Rect& area);
-    // The table takes the keyboard whenever its window becomes active.
+    // The table takes the keyboard, and is the target, whenever its window becomes
+    // active (after FinishCreate, when it has its window).
     void BecomeLatentKeyboardTarget();
 
     // The table's scrolled content, where cells are drawn and clicked.
@@ -85,6 +91,8 @@ public:
 protected:
     // After every change of the selection.
     virtual void SelectionChanged() {}
+    // Under the window as its commander.
+    void FinishCreateSelf() override;
 
 private:
     friend class LOutlineItem;

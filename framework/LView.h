@@ -22,6 +22,9 @@ public:
     // Sub-panes first, then the view itself.
     void FinishCreate() override;
 
+protected:
+    void DeleteSubPanes() { mSubPanes.clear(); }
+
 private:
     std::vector<std::unique_ptr<LPane>> mSubPanes;
 };

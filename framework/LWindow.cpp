@@ -146,6 +146,9 @@ LWindow::~LWindow()
         widget->hide();
         widget->deleteLater();
     }
+    // The panes that are commanders too (tables) go first: as sub-commanders, the
+    // window's commander part would delete them once more.
+    DeleteSubPanes();
 }
 
 LWindow* LWindow::CreateWindow(ResIDT resID, LCommander* superCommander)

@@ -6,6 +6,8 @@
 
 #include "framework/LCommander.h"
 #include "framework/LPane.h"
+#include "framework/UEventLoop.h"
+#include "framework/UPascalText.h"
 
 namespace {
 
@@ -39,4 +41,23 @@ void UMenus::ConnectCommands(QWidget* root)
             }
         });
     }
+}
+
+long UMenus::PopUpMenuSelect(SInt16 menuID, const std::vector<ConstStringPtr>& items, Point whereGlobal)
+{
+    if (items.empty())
+        return 0;
+    QMenu menu;
+    menu.setObjectName(QStringLiteral("menu%1").arg(menuID));
+    for (ConstStringPtr item : items) {
+        // A name is shown as it is, never as a shortcut's marker.
+        menu.addAction(UPascalText::ToQString(item).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    }
+    long chosen = 0;
+    QObject::connect(&menu, &QMenu::triggered, &menu,
+                     [&menu, &chosen](QAction* action) { chosen = menu.actions().indexOf(action) + 1; });
+    menu.popup(QPoint(whereGlobal.h, whereGlobal.v));
+    while (menu.isVisible())
+        UEventLoop::ProcessNextEvent();
+    return chosen;
 }

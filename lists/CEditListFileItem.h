@@ -6,6 +6,8 @@
 #include "platform/Files.h"
 #include "ui/COutlineItem.h"
 
+class CListEditList;
+
 class CEditListFileItem : public COutlineItem {
 public:
     static constexpr long kNotLookedUp = -1;
@@ -17,8 +19,13 @@ public:
     long GetListIndex();
     void ForgetListIndex() { mListIndex = kNotLookedUp; }
 
+    // A control-click shows, after the click's own work, what the list holds below the
+    // row's item.
+    void ClickCell(const STableCell& cell, const SMouseDownEvent& mouseDown) override;
+
 protected:
     void GetDrawContentsExtraSelf(const STableCell& cell, SOutlineDrawContentsExtra& ioRecord) override;
+    CListEditList* GetTable() const;
 
     FSSpec mSpec;
 

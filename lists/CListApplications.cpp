@@ -11,8 +11,6 @@
 namespace {
 
 constexpr UInt16 kColumnWidth = 268;
-constexpr UInt16 kRowHeight = 20;
-constexpr UInt16 kIndentStep = 12;
 constexpr ResIDT kFileNamesList = 128;
 constexpr SInt16 kLauncherNameIndex = 12;
 
@@ -32,8 +30,6 @@ CListApplications::CListApplications(QWidget* container) : COutlineTable(contain
 {
     SetColumnCount(1);
     SetColWidth(kColumnWidth, 1, 1);
-    SetRowHeight(kRowHeight);
-    SetIndentStep(kIndentStep);
 }
 
 void CListApplications::ExpandFolder(CApplicationFileItem* parent, FSSpec* folder)

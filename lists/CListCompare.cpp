@@ -2,9 +2,8 @@
 
 #include <algorithm>
 
-#include "filesystem/UFile.h"
-#include "framework/QuickDraw.h"
 #include "lists/CCompareDirectoryItem.h"
+#include "lists/UListRows.h"
 #include "toolkit/CStr255.h"
 #include "ui/UFlatOutline.h"
 
@@ -26,7 +25,6 @@ CListCompare::CListCompare(QWidget* container) : COutlineTable(container)
     SetColWidth(293, 1, 1);
     SetColWidth(18, 2, 4);
     SetColWidth(293, 5, 5);
-    SetRowHeight(20);
 }
 
 CListCompare::~CListCompare() = default;
@@ -153,20 +151,9 @@ void CListCompare::FillItemCell(const FSSpec& item, const CompareStruct& entry, 
 {
     if (item.vRefNum == 0)
         return;
-    SOutlineDrawContents& contents = ioRecord.contents;
-    contents.outShowSelection = true;
-    if (UFile::GetFileLongName(item.vRefNum, item.parID, item.name, contents.outTextString) != noErr)
-        CStr255::CopyPString(entry.name, contents.outTextString);
-    contents.outHasIcon = UFile::GetFileIconRef(item.vRefNum, item.parID, item.name, &ioRecord.iconRef) == noErr;
-    CInfoPBRec pb;
-    if (UFile::GetFileInfos(item.vRefNum, item.parID, item.name, &pb) != noErr)
-        return;
-    const UInt16 flags = (pb.hFileInfo.ioFlAttrib & kioFlAttribDirMask) ? pb.dirInfo.ioDrUsrWds.frFlags
-                                                                        : pb.hFileInfo.ioFlFndrInfo.fdFlags;
-    if (flags & kIsAlias)
-        contents.outTextStyle = SInt16(contents.outTextStyle | italic);
-    if (flags & kIsInvisible)
-        contents.outTextStyle = SInt16(contents.outTextStyle | outline);
+    ioRecord.contents.outShowSelection = true;
+    CStr255::CopyPString(entry.name, ioRecord.contents.outTextString);
+    UListRows::GetItemLook(item, ioRecord);
 }
 
 long CListCompare::CountShown(long index) const

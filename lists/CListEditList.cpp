@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "filesystem/UFile.h"
+#include "framework/UMenus.h"
 #include "lists/CComparatorFilters.h"
 #include "lists/CEditListDirectoryItem.h"
 #include "lists/UListRows.h"
@@ -13,13 +14,13 @@
 #include "toolkit/CListStructs.h"
 #include "toolkit/CStr255.h"
 #include "toolkit/UBootableList.h"
+#include "ui/UFlatOutline.h"
 
 namespace {
 
 constexpr UInt16 kNameColumnWidth = 360;
 constexpr UInt16 kListColumnWidth = 265;
-constexpr UInt16 kRowHeight = 20;
-constexpr UInt16 kIndentStep = 12;
+constexpr SInt16 kContentsMenu = 220;
 
 const UInt8* Entry(CListStructs& list, long index)
 {
@@ -34,15 +35,6 @@ long Depth(CListStructs& list, long index)
 Boolean NameIs(CListStructs& list, long index, const std::vector<UInt8>& name)
 {
     return CStr255::EqualPStrings(Entry(list, index) + UBootableList::kHeaderSize, name.data());
-}
-
-// The entries after `index` that lie deeper than it.
-long DescendantCount(CListStructs& list, long index)
-{
-    long n = 0;
-    while (index + n + 1 <= list.GetCount() && Depth(list, index + n + 1) > Depth(list, index))
-        ++n;
-    return n;
 }
 
 void InsertEntry(CListStructs& list, long index, long depth, ConstStr255Param name)
@@ -94,8 +86,6 @@ CListEditList::CListEditList(QWidget* container) : COutlineTable(container)
     SetColumnCount(2);
     SetColWidth(kNameColumnWidth, 1, 1);
     SetColWidth(kListColumnWidth, 2, 2);
-    SetRowHeight(kRowHeight);
-    SetIndentStep(kIndentStep);
 }
 
 void CListEditList::SetVolumeAndList(SInt16 volume, CListStructs* list)
@@ -184,14 +174,14 @@ void CListEditList::AddItemInList(const FSSpec* item)
 void CListEditList::RemoveItemInList(long index)
 {
     if (mList != nullptr && index >= 1 && index <= mList->GetCount())
-        mList->RemoveItems(index, DescendantCount(*mList, index) + 1);
+        mList->RemoveItems(index, DescendantsOf(index) + 1);
 }
 
 void CListEditList::AddEmptyFolderInList(long index)
 {
     if (mList == nullptr || index < 1 || index > mList->GetCount())
         return;
-    if (const long descendants = DescendantCount(*mList, index))
+    if (const long descendants = DescendantsOf(index))
         mList->RemoveItems(index + 1, descendants);
     Str255 marker;
     TextToStr255(UBootableList::kEmptyFolderMarker, marker);
@@ -225,7 +215,25 @@ void CListEditList::ForgetIndexes(LOutlineItem* row)
         ForgetIndexes(sub.get());
 }
 
+UFlatOutline::LevelAt CListEditList::DepthAt() const
+{
+    return [list = mList](long index) { return int(Depth(*list, index)); };
+}
+
 long CListEditList::DescendantsOf(long index)
 {
-    return mList != nullptr && index >= 1 && index <= mList->GetCount() ? DescendantCount(*mList, index) : 0;
+    if (mList == nullptr || index < 1 || index > mList->GetCount())
+        return 0;
+    return UFlatOutline::CountDescendants(index, mList->GetCount(), DepthAt());
+}
+
+void CListEditList::PopUpContentsMenu(long index, Point whereGlobal)
+{
+    if (mList == nullptr)
+        return;
+    std::vector<ConstStringPtr> names;
+    for (long entry : UFlatOutline::GetSubEntries(index, mList->GetCount(), DepthAt()))
+        names.push_back(Entry(*mList, entry) + UBootableList::kHeaderSize);
+    // Only a look at the list: the choice does nothing.
+    UMenus::PopUpMenuSelect(kContentsMenu, names, whereGlobal);
 }

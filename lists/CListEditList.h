@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ui/COutlineTable.h"
+#include "ui/UFlatOutline.h"
 
 class CEditListFileItem;
 class CListStructs;
@@ -32,6 +33,9 @@ public:
     void AddEmptyFolderInList(long index);
     // The entries below entry `index`.
     long DescendantsOf(long index);
+    // A pop-up menu of the names of the entries directly below entry `index` (0: the
+    // list's first level), when there are any.
+    void PopUpContentsMenu(long index, Point whereGlobal);
     // Sorted again, and every row's index looked up again.
     void RefreshAllList();
     void UpdateList();
@@ -40,6 +44,7 @@ private:
     // Long names from the folder below the root down to the item.
     static std::vector<std::vector<UInt8>> PathOf(const FSSpec* item);
     void ForgetIndexes(LOutlineItem* row);
+    UFlatOutline::LevelAt DepthAt() const;
 
     SInt16 mVolume = 0;
     CListStructs* mList = nullptr;

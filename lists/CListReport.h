@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "engine/UReportFile.h"
 #include "ui/COutlineTable.h"
 
 class CListStructs;
@@ -16,6 +17,8 @@ public:
     static constexpr ResIDT kErrorStrings = 131;
 
     explicit CListReport(QWidget* container);
+    // Entry `index` of a log list.
+    static LogEntryStruct GetEntry(CListStructs& log, long index);
     ~CListReport() override;
 
     // Copies the entries; the rows are built by ExpandFolder.
@@ -31,6 +34,8 @@ public:
     void GetInfo(const STableCell& cell, long index, SOutlineDrawContentsExtra& ioRecord) const;
 
 private:
+    int LevelAt(long index) const;
+
     std::unique_ptr<CListStructs> mEntries;
     short mVolume = 0;
 };

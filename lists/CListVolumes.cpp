@@ -5,7 +5,6 @@
 #include "app/CMainWindow.h"
 #include "filesystem/UFile.h"
 #include "lists/CVolumesFileItem.h"
-#include "lists/UListEntries.h"
 
 CListVolumes::CListVolumes(QWidget* container) : COutlineTable(container)
 {
@@ -13,8 +12,6 @@ CListVolumes::CListVolumes(QWidget* container) : COutlineTable(container)
     SetColWidth(225, 1, 1);
     SetColWidth(75, 2, 6);
     SetColWidth(110, 7, 7);
-    SetRowHeight(UListEntries::kRowHeight);
-    SetIndentStep(UListEntries::kIndentStep);
     ExpandFolder();
 }
 

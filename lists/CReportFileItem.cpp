@@ -2,7 +2,6 @@
 
 #include "filesystem/UFile.h"
 #include "lists/CListReport.h"
-#include "lists/UListEntries.h"
 
 CListReport* CReportFileItem::GetList() const
 {
@@ -12,11 +11,6 @@ CListReport* CReportFileItem::GetList() const
 void CReportFileItem::GetDrawContentsExtraSelf(const STableCell& cell, SOutlineDrawContentsExtra& ioRecord)
 {
     GetList()->GetInfo(cell, mIndex, ioRecord);
-}
-
-void CReportFileItem::DrawRowAdornments(const Rect& rowFrame)
-{
-    UListEntries::DrawRowBand(rowFrame);
 }
 
 void CReportFileItem::DoubleClick(const STableCell&, const SMouseDownEvent&, const SOutlineDrawContents&, Boolean)

@@ -12,7 +12,6 @@ public:
 
     long GetIndex() const { return mIndex; }
 
-    void DrawRowAdornments(const Rect& rowFrame) override;
     void DoubleClick(const STableCell&, const SMouseDownEvent&, const SOutlineDrawContents&, Boolean) override;
 
 protected:

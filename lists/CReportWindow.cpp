@@ -4,7 +4,6 @@
 #include "app/CMainWindow.h"
 #include "framework/UException.h"
 #include "lists/CListReport.h"
-#include "lists/UListEntries.h"
 #include "toolkit/CListStructs.h"
 #include "toolkit/CStr255.h"
 
@@ -59,7 +58,7 @@ void CReportWindow::SetReportData(const ReportHeaderStruct& header, CListStructs
 
     // Folders after the last failure hold nothing that failed.
     long last = entries.GetCount();
-    while (last > 0 && UListEntries::GetKind(entries, last) == 0)
+    while (last > 0 && CListReport::GetEntry(entries, last).errorClass == 0)
         --last;
     entries.RemoveItems(last + 1, entries.GetCount() - last);
     mList->SetEntries(header.vRefNum, entries);

@@ -4,7 +4,6 @@
 #include "filesystem/UFile.h"
 #include "framework/QuickDraw.h"
 #include "lists/CListVolumes.h"
-#include "lists/UListEntries.h"
 #include "toolkit/CStr255.h"
 #include "toolkit/UDiv.h"
 #include "toolkit/UDrawing.h"
@@ -81,11 +80,6 @@ void CVolumesFileItem::GetDrawContentsExtraSelf(const STableCell& cell, SOutline
     default:
         break;
     }
-}
-
-void CVolumesFileItem::DrawRowAdornments(const Rect& rowFrame)
-{
-    UListEntries::DrawRowBand(rowFrame);
 }
 
 void CVolumesFileItem::DrawExtra(const STableCell& cell, const Rect& cellFrame, SOutlineDrawContentsExtra&)

@@ -12,7 +12,6 @@ public:
 
     short GetVolume() const { return mVolume; }
 
-    void DrawRowAdornments(const Rect& rowFrame) override;
 
     // The name's colour: red for a locked volume, blue for a server's, else black.
     static RGBColor NameColor(Boolean server, Boolean locked);

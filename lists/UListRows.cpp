@@ -6,6 +6,7 @@
 #include "framework/LOutlineTable.h"
 #include "framework/QuickDraw.h"
 #include "toolkit/CStr255.h"
+#include "ui/COutlineItem.h"
 
 namespace {
 
@@ -42,12 +43,21 @@ void UListRows::AppendInParentheses(StringPtr text, ConstStr255Param inside)
     CStr255::ConcatPStrings(text, kClosing);
 }
 
-SInt16 UListRows::FinderStyle(const CInfoPBRec& info)
+Boolean UListRows::GetItemLook(const FSSpec& item, SOutlineDrawContentsExtra& ioRecord)
 {
-    SInt16 style = 0;
-    if (info.hFileInfo.ioFlFndrInfo.fdFlags & kIsAlias)
-        style |= italic;
-    if (info.hFileInfo.ioFlFndrInfo.fdFlags & kIsInvisible)
-        style |= outline;
-    return style;
+    CInfoPBRec pb{};
+    if (UFile::GetFileInfos(item.vRefNum, item.parID, item.name, &pb) != noErr)
+        return false;
+    SOutlineDrawContents& contents = ioRecord.contents;
+    Str255 longName;
+    if (UFile::GetFileLongName(item.vRefNum, item.parID, item.name, longName) == noErr)
+        CStr255::CopyPString(longName, contents.outTextString);
+    contents.outHasIcon = UFile::GetFileIconRef(item.vRefNum, item.parID, item.name, &ioRecord.iconRef) == noErr;
+    // A folder's Finder flags lie where a file's do.
+    const UInt16 flags = pb.hFileInfo.ioFlFndrInfo.fdFlags;
+    if (flags & kIsAlias)
+        contents.outTextStyle = SInt16(contents.outTextStyle | italic);
+    if (flags & kIsInvisible)
+        contents.outTextStyle = SInt16(contents.outTextStyle | outline);
+    return true;
 }

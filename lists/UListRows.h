@@ -1,6 +1,6 @@
 #pragma once
 // What the rows of the list windows share: their folder's items as rows of a table,
-// and the text style the Finder flags give.
+// and the look of an item found on disk.
 
 #include <functional>
 #include <memory>
@@ -9,6 +9,7 @@
 
 class LOutlineItem;
 class LOutlineTable;
+struct SOutlineDrawContentsExtra;
 
 class UListRows {
 public:
@@ -21,6 +22,8 @@ public:
                                  const RowMaker& makeRow);
     // " (inside)" after the text.
     static void AppendInParentheses(StringPtr text, ConstStr255Param inside);
-    // Italic for an alias, outline for an invisible item.
-    static SInt16 FinderStyle(const CInfoPBRec& info);
+    // The cell of an item: its long name, its system icon, italic for an alias and
+    // outlined for an invisible item. False, the record left alone, when the item is
+    // not there.
+    static Boolean GetItemLook(const FSSpec& item, SOutlineDrawContentsExtra& ioRecord);
 };

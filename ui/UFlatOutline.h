@@ -21,8 +21,14 @@ public:
     // The name of entry `index`, as the item's folder lists it.
     using NameAt = std::function<void(long index, Str255 name)>;
 
-    // Appends under `parent` (the first level without) a row for each entry of `level`
-    // from entry `first` on, up to the first entry above that level.
+    // The entries of `level` from entry `first` on, up to the first entry above that level.
+    static std::vector<long> GetLevelEntries(int level, long first, long count, const LevelAt& levelAt);
+    // The entries directly below entry `index` (0: those of the first level).
+    static std::vector<long> GetSubEntries(long index, long count, const LevelAt& levelAt);
+    // The entries after entry `index` that lie deeper than it: its content.
+    static long CountDescendants(long index, long count, const LevelAt& levelAt);
+    // Appends under `parent` (the first level without) a row for each entry of
+    // GetLevelEntries(level, first, count).
     static void InsertRows(LOutlineTable& table, LOutlineItem* parent, int level, long first, long count,
                            const LevelAt& levelAt, const MakeRow& makeRow);
     // Entry `index` and the entries of its enclosing folders, the outermost first.

@@ -5,6 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QTimer>
 
 #include <filesystem>
@@ -13,6 +18,7 @@
 #include <vector>
 
 #include "framework/LStdButton.h"
+#include "framework/QuickDraw.h"
 #include "framework/UDesktop.h"
 #include "framework/URegistrar.h"
 #include "lists/CEditListFileItem.h"
@@ -145,6 +151,54 @@ protected:
         mWindow->ListenToMessage(code, nullptr);
     }
 
+    // What a press of `button` with `modifiers` on the row's name brings up: the items of
+    // the pop-up menu, or "no menu". The menu is looked at once it is up, then left
+    // with its first item chosen. `grab` names a grab of the window with the menu.
+    std::string ClickRow(const std::string& path, Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
+                         const std::string& grab = "")
+    {
+        CEditListFileItem* row = Row(path);
+        EXPECT_NE(row, nullptr) << path;
+        if (row == nullptr)
+            return "";
+        CListEditList& table = *mWindow->GetTable();
+        table.ScrollItemIntoView(row);
+        QCoreApplication::processEvents();
+        SOutlineDrawContents contents{};
+        row->GetDrawContents(STableCell{1, 1}, contents);
+        const QPoint where((contents.prTextRect.left + contents.prTextRect.right) / 2,
+                           (contents.prTextRect.top + contents.prTextRect.bottom) / 2);
+        std::string shown = "no menu";
+        // Waits for the menu, which runs its own loop until it is left.
+        QTimer waiting;
+        QObject::connect(&waiting, &QTimer::timeout, [this, &waiting, &shown, grab] {
+            auto* menu = OpenDialog<QMenu>();
+            if (menu == nullptr)
+                return;
+            waiting.stop();
+            shown.clear();
+            for (QAction* action : menu->actions())
+                shown += (shown.empty() ? "" : ",") + action->text().toStdString();
+            if (!grab.empty()) {
+                QImage window = mWindow->GetWidget()->grab().toImage();
+                QPainter painter(&window);
+                painter.drawImage(mWindow->GetWidget()->mapFromGlobal(menu->pos()), menu->grab().toImage());
+                painter.end();
+                window.save(QString::fromStdString("/tmp/varno-window-grabs/" + grab + ".png"));
+            }
+            menu->actions().front()->trigger();
+            menu->close();
+        });
+        waiting.start(5);
+        QWidget* content = table.GetContentWidget();
+        const QPointF global = content->mapToGlobal(QPointF(where));
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(where), global, button, button, modifiers);
+        QCoreApplication::sendEvent(content, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(where), global, button, Qt::NoButton, modifiers);
+        QCoreApplication::sendEvent(content, &release);
+        return shown;
+    }
+
     std::string Column2(const std::string& path)
     {
         SOutlineDrawContents contents{};
@@ -189,6 +243,76 @@ TEST_F(CEditListWindowTest, EditsKeepATreeInNameOrder)
         }
     }
     EXPECT_EQ(Column2("var"), "");
+}
+
+TEST_F(CEditListWindowTest, AControlClickShowsWhatTheListHoldsBelowTheRowAndChangesNothing)
+{
+    Press({"etc/ssh/sshd_config", "etc/fstab", "usr"}, "Copy");
+    const std::vector<std::string> entries = Entries(*mList);
+    const struct {
+        const char* row;
+        Qt::MouseButton button;
+        Qt::KeyboardModifiers modifiers;
+        const char* shown;
+    } cases[] = {
+        {"etc", Qt::RightButton, Qt::NoModifier, "fstab,ssh"},
+        {"etc/ssh", Qt::RightButton, Qt::NoModifier, "sshd_config"},
+        {"usr", Qt::RightButton, Qt::NoModifier, "no menu"}, // listed whole
+        {"etc/ssh/sshd_config", Qt::RightButton, Qt::NoModifier, "no menu"},
+        {"var", Qt::RightButton, Qt::NoModifier, "etc,usr"}, // not listed: the first level
+        {"var", Qt::LeftButton, Qt::MetaModifier, "etc,usr"}, // the platform's control key
+        {"etc", Qt::LeftButton, Qt::NoModifier, "no menu"},
+        {"etc", Qt::LeftButton, Qt::ControlModifier, "no menu"}, // the command key: the selection
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ClickRow(c.row, c.button, c.modifiers), c.shown) << c.row << " " << c.button << " " << c.modifiers;
+        EXPECT_EQ(Entries(*mList), entries) << c.row;
+    }
+    // A control-click takes the row alone as the selection, as a plain click does.
+    Press({"etc", "usr"}, "SelL");
+    ClickRow("etc/ssh", Qt::RightButton, Qt::NoModifier, "edit-list-240-menu");
+    const std::vector<LOutlineItem*> selected = mWindow->GetTable()->GetSelectedItems();
+    ASSERT_EQ(selected.size(), 1u);
+    EXPECT_EQ(selected.front(), Row("etc/ssh"));
+}
+
+TEST_F(CEditListWindowTest, TheTableHandsSelectAllAndWhatItHearsToTheWindow)
+{
+    CListEditList& table = *mWindow->GetTable();
+    mWindow->Select();
+    EXPECT_EQ(LCommander::GetTarget(), &table);
+    Press({"etc"}, "SelL");
+    // Select All reaches the window, which leaves the selection alone.
+    QWidget* view = table.GetContentWidget()->parentWidget();
+    QKeyEvent selectAll(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier);
+    QCoreApplication::sendEvent(view, &selectAll);
+    EXPECT_EQ(table.GetSelectedItems(), std::vector<LOutlineItem*>{Row("etc")});
+    EXPECT_TRUE(mList->GetCount() == 0);
+    // A message the table hears is the window's to act on.
+    table.ListenToMessage(MakeOSType("Copy"), nullptr);
+    EXPECT_EQ(Entries(*mList), std::vector<std::string>{"0:etc"});
+}
+
+TEST_F(CEditListWindowTest, EveryRowLiesOnTheGreyBand)
+{
+    Press({"etc/ssh/sshd_config"}, "Copy");
+    CListEditList& table = *mWindow->GetTable();
+    // Listed or not, file or folder, selected or not.
+    for (const char* path : {"etc", "etc/ssh", "etc/ssh/sshd_config", "etc/fstab", "usr", "var/log/syslog"}) {
+        CEditListFileItem* row = Row(path);
+        ASSERT_NE(row, nullptr) << path;
+        table.SelectItem(row);
+        QImage image(40, 20, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            StPaintPort port(&image);
+            row->DrawRowAdornments(Rect{0, 0, 20, 40});
+        }
+        EXPECT_EQ(image.pixel(1, 1), qRgb(0xEE, 0xEE, 0xEE)) << path;
+        EXPECT_EQ(image.pixel(38, 19), qRgb(0xEE, 0xEE, 0xEE)) << path;
+        for (const QPoint edge : {QPoint(0, 5), QPoint(5, 0), QPoint(39, 5)})
+            EXPECT_EQ(image.pixel(edge), qRgb(0xFF, 0xFF, 0xFF)) << path << ": a pixel left at the edge";
+    }
 }
 
 TEST_F(CEditListWindowTest, SavedListReadsBackAsItWasAndAFailedSaveSaysSo)
