@@ -54,8 +54,6 @@ Boolean CCopyFileThread::CanExecuteAction()
         return false;
     if (CheckIfSpecialMacOSXSystemFile())
         return false;
-    if (!DeleteTemporaryFile())
-        return false;
     return CheckVolumeSize(nullptr);
 }
 
@@ -117,10 +115,17 @@ void CCopyFileThread::DoFileAction()
     FSSpec temporarySpec{mDstVRefNum, mDstDirID, {}};
     std::memcpy(temporarySpec.name, kTemporaryFileName, kTemporaryFileName[0] + 1u);
     CFileObject temporary(&temporarySpec);
-    OSErr err = UFile::CreatePrivateItem(mDstVRefNum, mDstDirID, kTemporaryFileName, false);
+    const auto create = [this] { return UFile::CreatePrivateItem(mDstVRefNum, mDstDirID, kTemporaryFileName, false); };
+    OSErr err = create();
+    // What an interrupted run left under the temporary name goes first.
+    if (err == dupFNErr) {
+        if (!DeleteTemporaryFile())
+            return;
+        err = create();
+    }
     if (err != noErr) {
         access.SetAllAccess();
-        err = UFile::CreatePrivateItem(mDstVRefNum, mDstDirID, kTemporaryFileName, false);
+        err = create();
     }
     if (err != noErr)
         return Fail(err, kTemporaryFileClass);

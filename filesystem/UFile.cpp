@@ -8,6 +8,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -183,12 +184,19 @@ Boolean LongNameReaches(short vol, long dir, ConstStr255Param catalogName, Const
            (MakeFileSpec(vol, dir, longName, &spec) == noErr && CStr255::EqualPStrings(spec.name, catalogName));
 }
 
+Boolean IsOwnCatalogName(ConstStr255Param name)
+{
+    if (!name || name[0] == 0 || name[0] >= 32)
+        return false;
+    return std::all_of(name + 1, name + 1 + name[0], [](UInt8 c) { return c >= 0x20 && c < 0x7F && c != '#' && c != ':'; });
+}
+
 OSErr GetFileDiskName(short vol, long dir, ConstStr255Param name, StringPtr diskName)
 {
     std::optional<std::string> bytes;
-    if (name[0] < 32 && IsASCII(name) && !std::memchr(name + 1, '#', name[0])) {
-        // A short ASCII name that is no short form reaches only the item of exactly the
-        // bytes it reads as: no lookup needed to know them.
+    if (IsOwnCatalogName(name)) {
+        // Such a name reaches only the item of exactly the bytes it reads as: no lookup
+        // needed to know them.
         bytes = MacNames::DiskFromUnicode(MacNames::UnicodeFromMacRoman(MacNames::FromPascal(name)));
     } else {
         HFSUniStr255 unicode{};
@@ -490,12 +498,11 @@ FSCatalogInfo PrivateCreationInfo(Boolean folder)
 
 OSErr CreatePrivateItem(short vol, long dir, ConstStr255Param name, Boolean isFolder)
 {
-    FSSpec folder{};
+    // The empty name stands for the folder itself.
+    const FSSpec folder{SInt16(vol), SInt32(dir), {}};
     FSRef folderRef;
     HFSUniStr255 unicode{};
-    OSErr err = GetParentID(vol, dir, &folder);
-    if (!err)
-        err = FSpMakeFSRef(&folder, &folderRef);
+    OSErr err = FSpMakeFSRef(&folder, &folderRef);
     if (!err)
         err = ConvertStr255ToUnicode(name, &unicode);
     if (err)
