@@ -118,6 +118,9 @@ unsigned long GetFileSize(short vol, long dir, ConstStr255Param name);
 OSErr GetFileU64ForkSizes(short vol, long dir, ConstStr255Param name, UInt64* data, UInt64* rsrc);
 OSErr GetFileU64Size(short vol, long dir, ConstStr255Param name, UInt64* total);
 unsigned long GetFileSizeKB(short vol, long dir, ConstStr255Param name);
+// The same for a file whose classic record was read: from its lengths, and past the
+// 2 GB where they stop, from its 64-bit sizes.
+unsigned long GetFileSizeKB(const HFileInfo& record, short vol, long dir, ConstStr255Param name);
 unsigned long GetFolderSizeKB(short vol, long dirID, Boolean topLevelOnly);
 
 // Folders.
