@@ -196,12 +196,12 @@ Boolean CCopyFileThread::ReplaceWithTemporary(const FSSpec& temporary, const HFS
 {
     *placed = temporary;
     const OSErr err = UFile::ReplaceItem(&temporary, &name, placed);
-    if (UFile::ExistsOnDisk(mDstVRefNum, mDstDirID, kTemporaryFileName)) {
-        CFileObject::Delete(mDstVRefNum, mDstDirID, kTemporaryFileName);
-        Fail(err ? err : OSErr(ioErr), kWriteClass);
-        return false;
-    }
+    // A rename that succeeds leaves the temporary name behind only between two names
+    // of one file, which a new temporary file or link never is with the item it replaces
+    // (a link to the file the name already holds is not made).
     if (err != noErr) {
+        if (UFile::ExistsOnDisk(mDstVRefNum, mDstDirID, kTemporaryFileName))
+            CFileObject::Delete(mDstVRefNum, mDstDirID, kTemporaryFileName);
         Fail(err, kWriteClass);
         return false;
     }
