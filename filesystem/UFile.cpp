@@ -546,8 +546,17 @@ OSErr ReplaceItem(const FSSpec* item, const HFSUniStr255* name, FSSpec* placed)
             SetLock(holder.vRefNum, holder.parID, holder.name, true);
         return err;
     }
-    if (const OSErr found = ConvertFSRefToFSSpec(&newRef, placed))
+    // A plain name is its own catalog name: the item need not be looked up again.
+    Str255 placedName{};
+    placedName[0] = newRef.nameLength;
+    std::memcpy(placedName + 1, newRef.name, newRef.nameLength);
+    if (IsOwnCatalogName(placedName)) {
+        placed->vRefNum = newRef.vRefNum;
+        placed->parID = newRef.parID;
+        CStr255::CopyPString(placedName, placed->name);
+    } else if (const OSErr found = ConvertFSRefToFSSpec(&newRef, placed)) {
         return found;
+    }
     // A folder that held the name now has the item's old name, and goes.
     FSSpec old{};
     if (replaced.vRefNum != 0 &&
