@@ -517,8 +517,12 @@ OSErr CreatePrivateItem(short vol, long dir, ConstStr255Param name, Boolean isFo
 
 OSErr ReplaceItem(const FSSpec* item, const HFSUniStr255* name, FSSpec* placed)
 {
-    FSRef ref;
-    if (const OSErr err = ConvertFSSpecToFSRef(item, &ref))
+    // A plain name is the item's name on disk: its reference needs no lookup, the
+    // rename makes one.
+    FSRef ref{item->vRefNum, item->parID, item->name[0], {}};
+    if (item->vRefNum != 0 && item->parID != 0 && IsOwnCatalogName(item->name))
+        std::memcpy(ref.name, item->name + 1, item->name[0]);
+    else if (const OSErr err = ConvertFSSpecToFSRef(item, &ref))
         return err;
     FSRef newRef;
     FSRef replaced;
@@ -546,7 +550,7 @@ OSErr ReplaceItem(const FSSpec* item, const HFSUniStr255* name, FSSpec* placed)
             SetLock(holder.vRefNum, holder.parID, holder.name, true);
         return err;
     }
-    // A plain name is its own catalog name: the item need not be looked up again.
+    // The same the other way: a plain name is its own catalog name.
     Str255 placedName{};
     placedName[0] = newRef.nameLength;
     std::memcpy(placedName + 1, newRef.name, newRef.nameLength);
