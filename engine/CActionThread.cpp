@@ -273,10 +273,12 @@ void CActionThread::RunSelf()
 
 Boolean CActionThread::MakeRoomFor(CBaseFileThread* action)
 {
-    Str255 volumeName{};
-    if (action->CheckVolumeSize(volumeName))
+    if (action->CheckVolumeSize(nullptr))
         return true;
     if (mSettings.cloneAction != ActionSettingsStruct::kSeriesBackup) {
+        // The name is read only for the alert: every copy passes here.
+        Str255 volumeName{};
+        UFile::GetVolumeName(mDestVRefNum, volumeName);
         DisplayDiskFullAlert(volumeName, this);
         mDiskFull = true;
         return false;

@@ -39,11 +39,14 @@ Boolean Equal(ConstStr255Param a, const char* text)
 // capabilities among them) and Finder information; files also their lock.
 constexpr FSCatalogInfoBitmap kAttributesInfo = kFSCatInfoPermissions | kFSCatInfoFinderInfo | kFSCatInfoFinderXInfo;
 
-// Whether the source's status changed after the copy's last did. Everything written
-// onto a copy moves its status change time, so a source changed since is later.
-Boolean ChangedSince(const timespec& source, const timespec& copy)
+// Owner, group and mode as the listing read them.
+FSCatalogInfo ListedInfo(const CompFolderStruct& record)
 {
-    return source.tv_sec != copy.tv_sec ? source.tv_sec > copy.tv_sec : source.tv_nsec > copy.tv_nsec;
+    FSCatalogInfo info{};
+    info.permissions[0] = record.owner;
+    info.permissions[1] = record.group;
+    info.permissions[2] = record.mode;
+    return info;
 }
 
 // A changed source whose data may differ: another kind of item or device number, a
@@ -243,16 +246,13 @@ CBaseFileThread* CActionThread::UpdatePermissions(SInt16 srcVRefNum, SInt32 srcD
         LogFailure(GetLongName(&source), false, errorClass);
         return nullptr;
     };
-    // One lookup per side, without the attribute lists: what every unchanged pair costs.
-    FSCatalogInfo from{};
-    FSCatalogInfo to{};
-    if (UFile::GetMacOSXInfos(srcVRefNum, srcDirID, source.name, &from, nullptr, kFSCatInfoNone) != noErr)
-        return failed(CCopyFileThread::kSourceClass);
-    if (UFile::GetMacOSXInfos(dstVRefNum, dstDirID, destination.name, &to, nullptr, kFSCatInfoNone) != noErr)
-        return failed(CCopyFileThread::kWriteClass);
+    // The listed records tell what every unchanged pair needs: no item is read again.
+    FSCatalogInfo from = ListedInfo(source);
+    FSCatalogInfo to = ListedInfo(destination);
     // A source whose status changed after the copy's may differ in anything the copy
-    // carried; otherwise only owner, group and mode are checked.
-    const Boolean changed = ChangedSince(from.exactStatusChangeTime, to.exactStatusChangeTime);
+    // carried; otherwise only owner, group and mode are checked. Everything written
+    // onto a copy moves its status change time, so a source changed since is later.
+    const Boolean changed = source.statusChanged > destination.statusChanged;
     FSCatalogInfo wanted = WantedPermissions(from, to);
     if (!changed && std::equal(wanted.permissions, wanted.permissions + 3, to.permissions))
         return nullptr;

@@ -69,14 +69,6 @@ void ClassifyFolder(CompFolderStruct& record, const DirInfo& dir, SInt32 parentI
     record.dirIDOrModDate = UInt32(dir.ioDrDirID);
 }
 
-UInt32 FileSizeKB(const HFileInfo& file, SInt16 vRefNum, SInt32 dirID, ConstStr255Param catalogName)
-{
-    // The classic lengths stop at 2 GB; beyond, the 64-bit sizes are asked for.
-    if (file.ioFlLgLen < 0x7FFFFFFF && file.ioFlRLgLen < 0x7FFFFFFF)
-        return UInt32((UInt64(file.ioFlLgLen) + UInt64(file.ioFlRLgLen) + 1023) / 1024);
-    return UInt32(UFile::GetFileSizeKB(vRefNum, dirID, catalogName));
-}
-
 void ClassifyFile(CompFolderStruct& record, const HFileInfo& file, SInt16 vRefNum, SInt32 dirID,
                   ConstStr255Param catalogName)
 {
@@ -85,7 +77,7 @@ void ClassifyFile(CompFolderStruct& record, const HFileInfo& file, SInt16 vRefNu
     record.fileType = file.ioFlFndrInfo.fdType;
     record.creator = file.ioFlFndrInfo.fdCreator;
     record.dirIDOrModDate = file.ioFlMdDat;
-    record.sizeKB = FileSizeKB(file, vRefNum, dirID, catalogName);
+    record.sizeKB = UInt32(UFile::GetFileSizeKB(file, vRefNum, dirID, catalogName));
     record.linkCount = file.ioFlLinkCount;
     record.fileNumber = file.ioFlFileNumber;
     if (UFile::IsSystemCompanionFile(record.fileType, record.creator, name))
@@ -188,6 +180,11 @@ CListStructs* CBaseCompareFolder::GetOneLevelList(CBaseCompareFolder* owner, SIn
             if (keep) {
                 record.vRefNum = vRefNum;
                 record.parentID = dirID;
+                record.owner = pb.hFileInfo.ioFlOwner;
+                record.group = pb.hFileInfo.ioFlGroup;
+                record.mode = UInt16(pb.hFileInfo.ioFlMode);
+                const timespec& changed = pb.hFileInfo.ioFlStatusChanged;
+                record.statusChanged = UInt64(changed.tv_sec) * 1000000000u + UInt64(changed.tv_nsec);
                 list->AddStructToList(&record, GetRecordLength(&record));
             }
         }

@@ -33,11 +33,17 @@ struct CompFolderStruct {
     UInt32 fileType;
     UInt32 linkCount;  // files: their names on the volume (hard links); 0 for folders
     UInt64 fileNumber; // files: the inode that their names share
+    // Owner, group, mode and exact status change time (nanoseconds): enough to tell a
+    // pair that needs nothing without reading either item again.
+    UInt32 owner;
+    UInt32 group;
+    UInt16 mode;
+    UInt64 statusChanged;
     Str255 name;       // reaches the item
     UInt8 moreNames[512];
 };
 #pragma pack(pop)
-static_assert(sizeof(CompFolderStruct) == 807);
+static_assert(sizeof(CompFolderStruct) == 825);
 
 enum : UInt16 {
     kCompAlias = 0x0001,

@@ -1,9 +1,11 @@
 #include "engine/CBaseFileThread.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
 #include "engine/CBaseThread.h"
+#include "engine/CFreeSpaceEstimate.h"
 #include "filesystem/CFileObject.h"
 #include "filesystem/ItemCalls.h"
 #include "filesystem/UFile.h"
@@ -107,15 +109,27 @@ Boolean CBaseFileThread::CheckDestVolumeSize(SInt16 vRefNum, StringPtr volumeNam
         pb.volumeParam.ioNamePtr = volumeNameOut;
         PBHGetVInfoSync(&pb);
     }
-    const UInt32 freeKB = GetFreeSize(vRefNum);
+    UInt32 freeKB = GetFreeSize(vRefNum);
+    if (!HasRoom(freeKB)) {
+        // An estimate that falls short is not trusted: the volume itself decides.
+        CFreeSpaceEstimate::Shared().Forget(vRefNum);
+        freeKB = GetFreeSize(vRefNum);
+    }
+    if (!HasRoom(freeKB)) {
+        mError = dskFulErr;
+        return false;
+    }
+    CFreeSpaceEstimate::Shared().Spend(vRefNum, std::max(mSizeKB, mNeededKB));
+    return true;
+}
+
+Boolean CBaseFileThread::HasRoom(UInt32 freeKB)
+{
     if (freeKB >= mSizeKB)
         return true;
     if (mNeededKB == 0)
         CalcDestFileSize();
-    if (freeKB >= mNeededKB)
-        return true;
-    mError = dskFulErr;
-    return false;
+    return freeKB >= mNeededKB;
 }
 
 UInt32 CBaseFileThread::GetFileSize()
@@ -128,9 +142,7 @@ UInt32 CBaseFileThread::GetFileSize()
 
 UInt32 CBaseFileThread::GetFreeSize(SInt16 vRefNum)
 {
-    unsigned long freeKB = 0;
-    UFile::GetSizeInVolume(vRefNum, nullptr, &freeKB);
-    return freeKB;
+    return CFreeSpaceEstimate::Shared().FreeKB(vRefNum);
 }
 
 Boolean CBaseFileThread::IsSpecialMacOSXSystemFile() const

@@ -88,5 +88,7 @@ protected:
     Boolean mKeepFullInfo = true;
 
 private:
+    // Whether `freeKB` holds the item, or what a copy of it needs.
+    Boolean HasRoom(UInt32 freeKB);
     void Start(CBaseThread* parent, UInt32* progress, UInt32* counter);
 };

@@ -1,5 +1,7 @@
 #include "engine/CCopyFileThread.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -15,20 +17,17 @@ constexpr long kCopyBufferSize = 32768;
 // What the kernel copies between two yields.
 constexpr UInt64 kKernelChunk = 32 * 1024 * 1024;
 constexpr long kSmallestBuffer = 512;
-// A classic catalog record holds at most this size of a fork.
-constexpr SInt32 kLargestClassicSize = 0x7FFFFFFF;
 constexpr FSCatalogInfoBitmap kTimesInfo = kFSCatInfoContentMod | kFSCatInfoAccessDate;
 
-// The source's Finder information onto the copy, which keeps its own date: the
-// times are a later step.
-OSErr SetFinderInfo(CFileObject& copy, const CInfoPBRec& sourceInfo)
+// Everything a copy takes on from its source: the information written onto it, and
+// the kind, lock, sizes and Finder information its steps need.
+constexpr FSCatalogInfoBitmap kSourceInfo = UFile::kCopiedInfoWithPrivileges | kFSCatInfoNodeFlags |
+                                            kFSCatInfoFinderInfo | kFSCatInfoFinderXInfo | UFile::kForkSizesInfo;
+
+Boolean HasFinderInfo(const FSCatalogInfo& info)
 {
-    CInfoPBRec record;
-    if (const OSErr err = copy.GetFileInfos(&record))
-        return err;
-    record.hFileInfo.ioFlFndrInfo = sourceInfo.hFileInfo.ioFlFndrInfo;
-    record.hFileInfo.ioFlXFndrInfo = sourceInfo.hFileInfo.ioFlXFndrInfo;
-    return copy.SetFileInfos(&record);
+    const auto set = [](const UInt8* bytes) { return std::any_of(bytes, bytes + 16, [](UInt8 b) { return b != 0; }); };
+    return set(info.finderInfo) || set(info.extFinderInfo);
 }
 
 } // namespace
@@ -50,13 +49,19 @@ Boolean CCopyFileThread::CanExecuteAction()
     mError = noErr;
     if (mSrcVRefNum == mDstVRefNum && mSrcDirID == mDstDirID)
         return false;
-    if (UFile::IsSocketFile(mSrcVRefNum, mSrcDirID, mName))
+    // A source that cannot be read fails in the copy, with its class.
+    if (ReadSource() == noErr && (mSourceInfo.permissions[2] & S_IFMT) == S_IFSOCK)
         return false;
     if (CheckIfSpecialMacOSXSystemFile())
         return false;
-    if (!DeleteTemporaryFile())
-        return false;
     return CheckVolumeSize(nullptr);
+}
+
+OSErr CCopyFileThread::ReadSource()
+{
+    if (mSourceRead == fnfErr)
+        mSourceRead = UFile::GetMacOSXInfos(mSrcVRefNum, mSrcDirID, mName, &mSourceInfo, &mSourceName, kSourceInfo);
+    return mSourceRead;
 }
 
 void CCopyFileThread::PreviewActionSelf()
@@ -92,21 +97,12 @@ void CCopyFileThread::DoFileAction()
     // Rights opened for the temporary file are put back whatever happens.
     CFolderAccess access(mDstVRefNum, mDstDirID);
     CFileObject source(mSrcVRefNum, mSrcDirID, mName);
-    CInfoPBRec sourceInfo;
-    if (const OSErr err = source.GetFileInfos(&sourceInfo))
+    if (const OSErr err = ReadSource())
         return Fail(err, kSourceClass);
-    if (sourceInfo.hFileInfo.ioFlAttrib & kioFlAttribDirMask)
+    if (mSourceInfo.nodeFlags & kFSNodeIsDirectoryMask)
         return;
-    const Boolean locked = (sourceInfo.hFileInfo.ioFlAttrib & kioFlAttribLockedMask) != 0;
-
-    // The record's sizes are exact below 2 GB; a fork that reaches that is measured in
-    // 64 bits. Unknown sizes would make an empty copy pass for a complete one.
-    UInt64 dataSize = UInt64(sourceInfo.hFileInfo.ioFlLgLen);
-    UInt64 resourceSize = UInt64(sourceInfo.hFileInfo.ioFlRLgLen);
-    if (sourceInfo.hFileInfo.ioFlLgLen == kLargestClassicSize || sourceInfo.hFileInfo.ioFlRLgLen == kLargestClassicSize) {
-        if (const OSErr err = UFile::GetFileU64ForkSizes(mSrcVRefNum, mSrcDirID, mName, &dataSize, &resourceSize))
-            return Fail(err, kSourceClass);
-    }
+    const UInt64 dataSize = mSourceInfo.dataLogicalSize;
+    const UInt64 resourceSize = mSourceInfo.rsrcLogicalSize;
     mTotalBytes = dataSize + resourceSize;
     mDoneBytes = 0;
 
@@ -119,10 +115,17 @@ void CCopyFileThread::DoFileAction()
     FSSpec temporarySpec{mDstVRefNum, mDstDirID, {}};
     std::memcpy(temporarySpec.name, kTemporaryFileName, kTemporaryFileName[0] + 1u);
     CFileObject temporary(&temporarySpec);
-    OSErr err = UFile::CreatePrivateItem(mDstVRefNum, mDstDirID, kTemporaryFileName, false);
+    const auto create = [this] { return UFile::CreatePrivateItem(mDstVRefNum, mDstDirID, kTemporaryFileName, false); };
+    OSErr err = create();
+    // What an interrupted run left under the temporary name goes first.
+    if (err == dupFNErr) {
+        if (!DeleteTemporaryFile())
+            return;
+        err = create();
+    }
     if (err != noErr) {
         access.SetAllAccess();
-        err = UFile::CreatePrivateItem(mDstVRefNum, mDstDirID, kTemporaryFileName, false);
+        err = create();
     }
     if (err != noErr)
         return Fail(err, kTemporaryFileClass);
@@ -139,7 +142,7 @@ void CCopyFileThread::DoFileAction()
         CFileObject::Delete(mDstVRefNum, mDstDirID, kTemporaryFileName);
         return;
     }
-    PutInPlace(source, temporary, locked, sourceInfo);
+    PutInPlace(temporary);
 }
 
 void CCopyFileThread::CopyFork(CFileObject& source, CFileObject& temporary, Boolean resource, UInt64 size,
@@ -193,12 +196,12 @@ Boolean CCopyFileThread::ReplaceWithTemporary(const FSSpec& temporary, const HFS
 {
     *placed = temporary;
     const OSErr err = UFile::ReplaceItem(&temporary, &name, placed);
-    if (UFile::ExistsOnDisk(mDstVRefNum, mDstDirID, kTemporaryFileName)) {
-        CFileObject::Delete(mDstVRefNum, mDstDirID, kTemporaryFileName);
-        Fail(err ? err : OSErr(ioErr), kWriteClass);
-        return false;
-    }
+    // A rename that succeeds leaves the temporary name behind only between two names
+    // of one file, which a new temporary file or link never is with the item it replaces
+    // (a link to the file the name already holds is not made).
     if (err != noErr) {
+        if (UFile::ExistsOnDisk(mDstVRefNum, mDstDirID, kTemporaryFileName))
+            CFileObject::Delete(mDstVRefNum, mDstDirID, kTemporaryFileName);
         Fail(err, kWriteClass);
         return false;
     }
@@ -207,30 +210,31 @@ Boolean CCopyFileThread::ReplaceWithTemporary(const FSSpec& temporary, const HFS
     return true;
 }
 
-void CCopyFileThread::PutInPlace(CFileObject& source, CFileObject& temporary, Boolean locked, CInfoPBRec& sourceInfo)
+void CCopyFileThread::PutInPlace(CFileObject& temporary)
 {
-    const FSSpec sourceSpec = source.GetSpecifier();
-    FSCatalogInfo info{};
-    HFSUniStr255 unicodeName{};
-    // The Unicode name is the item's exact name, whatever its length; a catalog name
-    // may be a shortened "#" form that must never become a real name.
-    if (const OSErr err = UFile::GetMacOSXInfos(&sourceSpec, &info, &unicodeName, UFile::kCopiedInfoWithPrivileges)) {
-        CFileObject::Delete(mDstVRefNum, mDstDirID, kTemporaryFileName);
-        return Fail(err, kWriteClass);
-    }
-
     // Everything but the lock is written while the copy still has its temporary name,
     // so that the name holds only a finished copy; the times last, and only when all
     // the rest is in place: a copy that lacks part of its information never passes for
     // up to date. The mode before the Finder information: what the platform implies
-    // for an executable program is then not stored as information of its own.
+    // for an executable program is then not stored as information of its own. Without
+    // Finder information the owner and mode come with the rest, in the same order.
     const FSSpec temporarySpec = temporary.GetSpecifier();
-    const long accessWord = long(AccessWord::FromMode(mode_t(info.permissions[2])));
-    if (const OSErr err = UFile::SetOwner(temporarySpec.vRefNum, temporarySpec.parID, temporarySpec.name,
-                                          long(info.permissions[0]), long(info.permissions[1]), accessWord))
-        Fail(err, kWriteClass);
-    if (const OSErr err = SetFinderInfo(temporary, sourceInfo))
-        Fail(err, kWriteClass);
+    const FSCatalogInfo& info = mSourceInfo;
+    // A source removed while it was copied leaves the old item in place.
+    FSCatalogInfo now{};
+    if (const OSErr err = UFile::GetMacOSXInfos(mSrcVRefNum, mSrcDirID, mName, &now, nullptr, kFSCatInfoNone)) {
+        CFileObject::Delete(mDstVRefNum, mDstDirID, kTemporaryFileName);
+        return Fail(err, kWriteClass);
+    }
+    if (HasFinderInfo(info)) {
+        const long accessWord = long(AccessWord::FromMode(mode_t(info.permissions[2])));
+        if (const OSErr err = UFile::SetOwner(temporarySpec.vRefNum, temporarySpec.parID, temporarySpec.name,
+                                              long(info.permissions[0]), long(info.permissions[1]), accessWord))
+            Fail(err, kWriteClass);
+        if (const OSErr err = UFile::SetMacOSXInfos(&temporarySpec, &info, nullptr,
+                                                    kFSCatInfoFinderInfo | kFSCatInfoFinderXInfo))
+            Fail(err, kWriteClass);
+    }
     if (const OSErr err = UFile::SetMacOSXInfos(&temporarySpec, &info, nullptr, UFile::kCopiedInfo & ~kTimesInfo))
         Fail(err, kWriteClass);
     if (mError == noErr) {
@@ -240,11 +244,11 @@ void CCopyFileThread::PutInPlace(CFileObject& source, CFileObject& temporary, Bo
 
     // The old item is replaced in one step: the name never goes missing.
     FSSpec copy{};
-    const Boolean placed = ReplaceWithTemporary(temporarySpec, unicodeName, &copy);
+    const Boolean placed = ReplaceWithTemporary(temporarySpec, mSourceName, &copy);
     temporary.SetSpecifier(copy);
     if (!placed)
         return;
     // The lock last: it forbids every later change, the rename too.
-    if (locked)
+    if (info.nodeFlags & kFSNodeLockedMask)
         UFile::SetLock(copy.vRefNum, copy.parID, copy.name, true);
 }

@@ -47,9 +47,17 @@ protected:
     Boolean ReplaceWithTemporary(const FSSpec& temporary, const HFSUniStr255& name, FSSpec* placed);
 
 private:
+    // The source's record, read once for every step of the copy: its kind, sizes and
+    // lock, and all the copy takes on. Read before the data, so that a source changed
+    // while it is copied leaves its copy with the older times, to be copied again.
+    OSErr ReadSource();
     // One fork into the temporary file; mError tells when it failed.
     void CopyFork(CFileObject& source, CFileObject& temporary, Boolean resource, UInt64 size, Ptr buffer,
                      long bufferSize);
     // The temporary file takes the source's name and information.
-    void PutInPlace(CFileObject& source, CFileObject& temporary, Boolean locked, CInfoPBRec& sourceInfo);
+    void PutInPlace(CFileObject& temporary);
+
+    OSErr mSourceRead = fnfErr; // until read
+    FSCatalogInfo mSourceInfo{};
+    HFSUniStr255 mSourceName{};
 };

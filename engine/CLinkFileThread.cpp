@@ -36,7 +36,11 @@ Boolean CLinkFileThread::LinkInPlace()
         return false;
     FSSpec temporary{mDstVRefNum, mDstDirID, {}};
     std::memcpy(temporary.name, kTemporaryFileName, kTemporaryFileName[0] + 1u);
-    if (FSpMakeHardLink(&mLinkTo, &temporary) != noErr)
+    OSErr err = FSpMakeHardLink(&mLinkTo, &temporary);
+    // What an interrupted run left under the temporary name goes first.
+    if (err == dupFNErr && DeleteTemporaryFile())
+        err = FSpMakeHardLink(&mLinkTo, &temporary);
+    if (err != noErr)
         return false;
     FSSpec placed{};
     ReplaceWithTemporary(temporary, name, &placed);

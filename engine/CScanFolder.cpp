@@ -82,7 +82,7 @@ void CScanFolder::RunSelf()
     CInfoPBRec pb;
     if (UFile::GetFileInfos(mItem.vRefNum, mItem.parID, mItem.name, &pb) == noErr && CheckFile(&pb.hFileInfo)) {
         ++mFileCount;
-        mScannedKB += UInt32(UFile::GetFileSizeKB(mItem.vRefNum, mItem.parID, mItem.name));
+        mScannedKB += UInt32(UFile::GetFileSizeKB(pb.hFileInfo, mItem.vRefNum, mItem.parID, mItem.name));
     }
 }
 
@@ -129,7 +129,7 @@ void CScanFolder::ScanFolder()
             }
         } else if (CheckFile(&pb.hFileInfo)) {
             ++mFileCount;
-            mScannedKB += UInt32(UFile::GetFileSizeKB(mItem.vRefNum, folderID, itemName));
+            mScannedKB += UInt32(UFile::GetFileSizeKB(pb.hFileInfo, mItem.vRefNum, folderID, itemName));
         }
         YieldSelf(kYieldPeriod);
     }

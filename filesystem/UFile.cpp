@@ -8,6 +8,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -183,12 +184,19 @@ Boolean LongNameReaches(short vol, long dir, ConstStr255Param catalogName, Const
            (MakeFileSpec(vol, dir, longName, &spec) == noErr && CStr255::EqualPStrings(spec.name, catalogName));
 }
 
+Boolean IsOwnCatalogName(ConstStr255Param name)
+{
+    if (!name || name[0] == 0 || name[0] >= 32)
+        return false;
+    return std::all_of(name + 1, name + 1 + name[0], [](UInt8 c) { return c >= 0x20 && c < 0x7F && c != '#' && c != ':'; });
+}
+
 OSErr GetFileDiskName(short vol, long dir, ConstStr255Param name, StringPtr diskName)
 {
     std::optional<std::string> bytes;
-    if (name[0] < 32 && IsASCII(name) && !std::memchr(name + 1, '#', name[0])) {
-        // A short ASCII name that is no short form reaches only the item of exactly the
-        // bytes it reads as: no lookup needed to know them.
+    if (IsOwnCatalogName(name)) {
+        // Such a name reaches only the item of exactly the bytes it reads as: no lookup
+        // needed to know them.
         bytes = MacNames::DiskFromUnicode(MacNames::UnicodeFromMacRoman(MacNames::FromPascal(name)));
     } else {
         HFSUniStr255 unicode{};
@@ -490,12 +498,11 @@ FSCatalogInfo PrivateCreationInfo(Boolean folder)
 
 OSErr CreatePrivateItem(short vol, long dir, ConstStr255Param name, Boolean isFolder)
 {
-    FSSpec folder{};
+    // The empty name stands for the folder itself.
+    const FSSpec folder{SInt16(vol), SInt32(dir), {}};
     FSRef folderRef;
     HFSUniStr255 unicode{};
-    OSErr err = GetParentID(vol, dir, &folder);
-    if (!err)
-        err = FSpMakeFSRef(&folder, &folderRef);
+    OSErr err = FSpMakeFSRef(&folder, &folderRef);
     if (!err)
         err = ConvertStr255ToUnicode(name, &unicode);
     if (err)
@@ -510,8 +517,12 @@ OSErr CreatePrivateItem(short vol, long dir, ConstStr255Param name, Boolean isFo
 
 OSErr ReplaceItem(const FSSpec* item, const HFSUniStr255* name, FSSpec* placed)
 {
-    FSRef ref;
-    if (const OSErr err = ConvertFSSpecToFSRef(item, &ref))
+    // A plain name is the item's name on disk: its reference needs no lookup, the
+    // rename makes one.
+    FSRef ref{item->vRefNum, item->parID, item->name[0], {}};
+    if (item->vRefNum != 0 && item->parID != 0 && IsOwnCatalogName(item->name))
+        std::memcpy(ref.name, item->name + 1, item->name[0]);
+    else if (const OSErr err = ConvertFSSpecToFSRef(item, &ref))
         return err;
     FSRef newRef;
     FSRef replaced;
@@ -539,8 +550,17 @@ OSErr ReplaceItem(const FSSpec* item, const HFSUniStr255* name, FSSpec* placed)
             SetLock(holder.vRefNum, holder.parID, holder.name, true);
         return err;
     }
-    if (const OSErr found = ConvertFSRefToFSSpec(&newRef, placed))
+    // The same the other way: a plain name is its own catalog name.
+    Str255 placedName{};
+    placedName[0] = newRef.nameLength;
+    std::memcpy(placedName + 1, newRef.name, newRef.nameLength);
+    if (IsOwnCatalogName(placedName)) {
+        placed->vRefNum = newRef.vRefNum;
+        placed->parID = newRef.parID;
+        CStr255::CopyPString(placedName, placed->name);
+    } else if (const OSErr found = ConvertFSRefToFSSpec(&newRef, placed)) {
         return found;
+    }
     // A folder that held the name now has the item's old name, and goes.
     FSSpec old{};
     if (replaced.vRefNum != 0 &&

@@ -39,6 +39,9 @@ OSErr GetFileLongName(short vol, long dir, ConstStr255Param name, StringPtr long
 // Whether `longName` leads to the item whose catalog name in folder `dir` is
 // `catalogName`: not where it is the same text in another form, or a twin's name.
 Boolean LongNameReaches(short vol, long dir, ConstStr255Param catalogName, ConstStr255Param longName);
+// Whether `name` is the catalog name of exactly the item whose bytes it reads as:
+// short printable ASCII, no short form ("#") and no path (":").
+Boolean IsOwnCatalogName(ConstStr255Param name);
 // The item's name as its file system keeps it, byte for byte: not text to show, but
 // what tells two items apart (a long name may stand for two, in two normal forms).
 // A short ASCII name that is no short form is read without looking the item up.
@@ -115,6 +118,9 @@ unsigned long GetFileSize(short vol, long dir, ConstStr255Param name);
 OSErr GetFileU64ForkSizes(short vol, long dir, ConstStr255Param name, UInt64* data, UInt64* rsrc);
 OSErr GetFileU64Size(short vol, long dir, ConstStr255Param name, UInt64* total);
 unsigned long GetFileSizeKB(short vol, long dir, ConstStr255Param name);
+// The same for a file whose classic record was read: from its lengths, and past the
+// 2 GB where they stop, from its 64-bit sizes.
+unsigned long GetFileSizeKB(const HFileInfo& record, short vol, long dir, ConstStr255Param name);
 unsigned long GetFolderSizeKB(short vol, long dirID, Boolean topLevelOnly);
 
 // Folders.

@@ -103,6 +103,13 @@ unsigned long GetFileSizeKB(short vol, long dir, ConstStr255Param name)
     return UInt32((total + 1023) / 1024);
 }
 
+unsigned long GetFileSizeKB(const HFileInfo& record, short vol, long dir, ConstStr255Param name)
+{
+    if (record.ioFlLgLen < 0x7FFFFFFF && record.ioFlRLgLen < 0x7FFFFFFF)
+        return UInt32((UInt64(record.ioFlLgLen) + UInt64(record.ioFlRLgLen) + 1023) / 1024);
+    return GetFileSizeKB(vol, dir, name);
+}
+
 unsigned long GetFolderSizeKB(short vol, long dirID, Boolean topLevelOnly)
 {
     unsigned long kilobytes = 0;
@@ -116,7 +123,7 @@ unsigned long GetFolderSizeKB(short vol, long dirID, Boolean topLevelOnly)
         if (PBGetCatInfoSync(&pb) != noErr)
             break;
         if (!(pb.hFileInfo.ioFlAttrib & kioFlAttribDirMask))
-            kilobytes += GetFileSizeKB(vol, dirID, name);
+            kilobytes += GetFileSizeKB(pb.hFileInfo, vol, dirID, name);
         else if (!topLevelOnly)
             kilobytes += GetFolderSizeKB(vol, pb.dirInfo.ioDrDirID, false);
     }

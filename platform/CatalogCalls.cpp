@@ -687,6 +687,7 @@ OSErr FSRenameUnicodeReplacing(const FSRef* ref, UniCharCount nameLength, const 
         return err;
     if (replacedRef)
         *replacedRef = FSRef{};
+    const bool newlyInvisible = diskName.starts_with('.') && !item.name.starts_with('.');
     CatalogItem holder;
     const OSErr lookup = TheCatalog().LookupDisk(item.volume->vRefNum, item.parentID, diskName, &holder);
     OSErr err = lookup;
@@ -696,7 +697,8 @@ OSErr FSRenameUnicodeReplacing(const FSRef* ref, UniCharCount nameLength, const 
         err = Replace(item, holder, newRef, replacedRef);
     // What the old name did not imply but the new one does need not stay stored; the
     // item is in place either way, and a leftover only repeats what its name says.
-    if (!err && item.Restat())
+    // Only a leading "." implies more by a name.
+    if (!err && newlyInvisible && item.Restat())
         CatalogRecord::DropImpliedFinderInfo(item);
     return err;
 }

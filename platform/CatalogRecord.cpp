@@ -284,6 +284,10 @@ OSErr GetClassic(const CatalogItem& item, CInfoPBRec* pb)
     const UInt32 created = MacDates::LocalSecondsFromTime(Birth(item).tv_sec);
     const UInt32 modified = MacDates::LocalSecondsFromTime(item.info.st_mtim.tv_sec);
     const SInt8 locked = item.immutable ? kioFlAttribLockedMask : 0;
+    pb->hFileInfo.ioFlOwner = item.info.st_uid;
+    pb->hFileInfo.ioFlGroup = item.info.st_gid;
+    pb->hFileInfo.ioFlMode = item.info.st_mode;
+    pb->hFileInfo.ioFlStatusChanged = item.info.st_ctim;
     if (item.IsFolder()) {
         DirInfo& dir = pb->dirInfo;
         dir.ioFlAttrib = SInt8(kioFlAttribDirMask | locked);

@@ -103,7 +103,8 @@ constexpr std::size_t kFinderInfoSize = 32;
 // ioDrParID share their place. The entry index has 32 bits: a folder may hold more
 // entries than 16 bits can count. Linux: a file's record also gives its number of
 // names (hard links) and its whole inode number, of which the node ID holds only the
-// low 32 bits.
+// low 32 bits; every record, a folder's too (read through hFileInfo), gives the
+// item's owner, group, mode and exact status change time, as its full record does.
 struct HFileInfo {
     void* ioCompletion;
     OSErr ioResult;
@@ -129,6 +130,10 @@ struct HFileInfo {
     SInt32 ioFlClpSiz;
     UInt32 ioFlLinkCount;
     UInt64 ioFlFileNumber;
+    UInt32 ioFlOwner;
+    UInt32 ioFlGroup;
+    UInt32 ioFlMode;
+    timespec ioFlStatusChanged;
 };
 
 struct DirInfo {

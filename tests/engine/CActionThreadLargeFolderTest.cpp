@@ -47,24 +47,37 @@ long CountedCalls(const fs::path& source, const fs::path& destination, const fs:
 } // namespace
 
 // Counted, not timed: a copy that looked its folder up again, listed it or checked it
-// per entry would cost more per file in the larger folder.
+// per entry would cost more per file in the larger folder; so would a pair found
+// unchanged on a second run.
 TEST_F(CActionThreadLargeFolderTest, SystemCallsPerCopiedFileDoNotGrowWithTheFolder)
 {
     const testsupport::TempFolder summaries;
-    std::map<int, long> calls;
+    std::map<int, long> first;
+    std::map<int, long> again;
     for (const int files : {0, 100, 1000}) {
         const std::string name = "files" + std::to_string(files);
         fs::create_directory(Source(name));
         fs::create_directory(Dest(name));
         for (int n = 0; n < files; ++n)
             Write(Source(name + "/" + std::to_string(n)), std::string(100 + n % 900, 'f'));
-        calls[files] = CountedCalls(Source(name), Dest(name), summaries / name);
+        first[files] = CountedCalls(Source(name), Dest(name), summaries / (name + ".first"));
+        again[files] = CountedCalls(Source(name), Dest(name), summaries / (name + ".again"));
     }
-    const double small = double(calls[100] - calls[0]) / 100;
-    const double large = double(calls[1000] - calls[0]) / 1000;
-    EXPECT_LE(large, small * 1.05 + 1) << "per file: " << small << " among 100, " << large << " among 1000";
-    // Before the catalog held the run's folders open, a file cost over 90; now 54.
-    EXPECT_LE(large, 60) << "per file among 1000";
+    const auto perFile = [](std::map<int, long>& calls, int files) { return double(calls[files] - calls[0]) / files; };
+    const double small = perFile(first, 100);
+    const double large = perFile(first, 1000);
+    EXPECT_LE(large, small * 1.05 + 1) << "per copied file: " << small << " among 100, " << large << " among 1000";
+    // Before the catalog held the run's folders open, a file cost over 90; 54 before
+    // the copy carried its source's record through its steps; now 34 (the scan of the
+    // folder for its totals, which a volume's clone does not make, included).
+    EXPECT_LE(large, 40) << "per copied file among 1000";
+    // The listing's records tell an unchanged pair: each side is listed, nothing more.
+    const double smallAgain = perFile(again, 100);
+    const double largeAgain = perFile(again, 1000);
+    EXPECT_LE(largeAgain, smallAgain * 1.05 + 0.5)
+        << "per unchanged file: " << smallAgain << " among 100, " << largeAgain << " among 1000";
+    // 8 before the listed records carried owners, modes and status change times; now 6.
+    EXPECT_LE(largeAgain, 7) << "per unchanged file among 1000";
 }
 
 TEST_F(CActionThreadLargeFolderTest, EveryEntryIsClonedAndARerunCopiesNothing)

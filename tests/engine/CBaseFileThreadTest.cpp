@@ -1,3 +1,7 @@
+#include <fcntl.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -192,6 +196,32 @@ TEST_F(CBaseFileThreadTest, RealVolumeHasRoomForASmallFile)
     Action action = ActionOn("file", mSourceID, mDestID);
     EXPECT_TRUE(action.CheckDestVolumeSize(mVRefNum, nullptr));
     EXPECT_GT(action.GetFreeSize(mVRefNum), 1000u);
+}
+
+// Between two reads of the volume the check goes by an estimate; one that falls short
+// is read again, so a copy is never refused for space that was freed meanwhile.
+TEST_F(CBaseFileThreadTest, RoomCheckRefusesOnlyWhatTheVolumeItselfLacks)
+{
+    WriteText(*this / "source/small", "s");
+    WriteText(*this / "source/large", std::string(1024 * 1024, 'l'));
+    const auto filler = *this / "filler";
+    struct statvfs volume {};
+    ASSERT_EQ(statvfs(filler.parent_path().c_str(), &volume), 0);
+    const off_t leftBytes = 128 * 1024;
+    const int fd = open(filler.c_str(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(posix_fallocate(fd, 0, off_t(volume.f_bavail * volume.f_frsize) - leftBytes), 0);
+    close(fd);
+
+    EXPECT_TRUE(ActionOn("small", mSourceID, mDestID).CheckVolumeSize(nullptr)) << "a few blocks are left";
+    Action refused = ActionOn("large", mSourceID, mDestID);
+    EXPECT_FALSE(refused.CheckVolumeSize(nullptr)) << "the volume is full";
+    EXPECT_EQ(refused.mError, dskFulErr);
+
+    std::filesystem::remove(filler);
+    Action accepted = ActionOn("large", mSourceID, mDestID);
+    EXPECT_TRUE(accepted.CheckVolumeSize(nullptr)) << "the space was freed since the last read";
+    EXPECT_EQ(accepted.mError, noErr);
 }
 
 class IdleThread : public CBaseThread {

@@ -385,6 +385,41 @@ TEST_F(CatalogTest, MissingItemGivesFSSpecToCreateItBy)
     EXPECT_EQ(pb.hFileInfo.ioFlFndrInfo.fdCreator, MakeOSType("Vrno"));
 }
 
+// What an unchanged pair is told by comes with the classic record, a folder's too.
+TEST_F(CatalogTest, ClassicRecordGivesOwnerModeAndStatusChangeTime)
+{
+    struct Case {
+        const char* name;
+        bool folder;
+        mode_t mode;
+    };
+    for (const Case& c : {Case{"file", false, 04640}, Case{"folder", true, 01750}}) {
+        SCOPED_TRACE(c.name);
+        const auto path = *this / c.name;
+        if (c.folder)
+            std::filesystem::create_directory(path);
+        else
+            Touch(c.name, "data");
+        ASSERT_EQ(chown(path.c_str(), 1000, 1001), 0);
+        ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+        struct stat info {};
+        ASSERT_EQ(lstat(path.c_str(), &info), 0);
+
+        CInfoPBRec pb{};
+        Str255 name{};
+        std::memcpy(name, PString(c.name), std::strlen(c.name) + 1);
+        pb.hFileInfo.ioVRefNum = mVRefNum;
+        pb.hFileInfo.ioDirID = fsRtDirID;
+        pb.hFileInfo.ioNamePtr = name;
+        ASSERT_EQ(PBGetCatInfoSync(&pb), noErr);
+        EXPECT_EQ(pb.hFileInfo.ioFlOwner, 1000u);
+        EXPECT_EQ(pb.hFileInfo.ioFlGroup, 1001u);
+        EXPECT_EQ(pb.hFileInfo.ioFlMode, UInt32(info.st_mode));
+        EXPECT_EQ(pb.hFileInfo.ioFlStatusChanged.tv_sec, info.st_ctim.tv_sec);
+        EXPECT_EQ(pb.hFileInfo.ioFlStatusChanged.tv_nsec, info.st_ctim.tv_nsec);
+    }
+}
+
 TEST_F(CatalogTest, HardLinkGivesAFileAnotherNameThatItsRecordCounts)
 {
     Touch("file", "shared");
