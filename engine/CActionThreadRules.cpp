@@ -251,10 +251,13 @@ CBaseFileThread* CActionThread::UpdatePermissions(SInt16 srcVRefNum, SInt32 srcD
     if (UFile::GetMacOSXInfos(dstVRefNum, dstDirID, destination.name, &to, nullptr, kFSCatInfoNone) != noErr)
         return failed(CCopyFileThread::kWriteClass);
     // A source whose status changed after the copy's may differ in anything the copy
-    // carried; otherwise only owner, group and mode are checked.
+    // carried; otherwise only owner, group, mode and a file's lock are checked. The lock
+    // comes last of a copy, so a copy cut short before it has the source's times.
     const Boolean changed = ChangedSince(from.exactStatusChangeTime, to.exactStatusChangeTime);
     FSCatalogInfo wanted = WantedPermissions(from, to);
-    if (!changed && std::equal(wanted.permissions, wanted.permissions + 3, to.permissions))
+    const Boolean lockDiffers =
+        !(from.nodeFlags & kFSNodeIsDirectoryMask) && ((from.nodeFlags ^ to.nodeFlags) & kFSNodeLockedMask);
+    if (!changed && !lockDiffers && std::equal(wanted.permissions, wanted.permissions + 3, to.permissions))
         return nullptr;
     constexpr FSCatalogInfoBitmap kCompared = kAttributesInfo | kFSCatInfoRsrcSizes;
     if (UFile::GetMacOSXInfos(srcVRefNum, srcDirID, source.name, &from, nullptr, kCompared) != noErr)

@@ -245,6 +245,8 @@ void CCopyFileThread::PutInPlace(CFileObject& source, CFileObject& temporary, Bo
     if (!placed)
         return;
     // The lock last: it forbids every later change, the rename too.
-    if (locked)
-        UFile::SetLock(copy.vRefNum, copy.parID, copy.name, true);
+    if (locked) {
+        if (const OSErr err = UFile::SetLock(copy.vRefNum, copy.parID, copy.name, true))
+            Fail(err, kWriteClass);
+    }
 }
