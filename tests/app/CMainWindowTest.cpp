@@ -752,6 +752,13 @@ TEST_F(CMainWindowVolumesTest, TheToolsStartedAfterACloneAreCollectedAndAFailure
     testsupport::LoopVolume source(label + "S", testsupport::LoopVolume::Kind::Ext4, 16);
     testsupport::LoopVolume destination(label + "D", testsupport::LoopVolume::Kind::Ext4, 16);
     WriteFile(source / "notes.txt", "no system here");
+    // Those of this test only: earlier tests' windows may have left theirs.
+    const std::vector<pid_t> earlier = Children();
+    const auto started = [&earlier] {
+        std::vector<pid_t> children = Children();
+        std::erase_if(children, [&](pid_t child) { return std::count(earlier.begin(), earlier.end(), child) != 0; });
+        return children;
+    };
     ShowClonePanel();
     ChooseVolumes(source, destination);
     std::string finished;
@@ -767,8 +774,8 @@ TEST_F(CMainWindowVolumesTest, TheToolsStartedAfterACloneAreCollectedAndAFailure
     // kextcache ends well and bless does not: both are collected, bless is told.
     EXPECT_TRUE(testsupport::WaitUntil([&] {
         Idle();
-        return Children().empty() && !failure.empty();
-    })) << "children left " << testing::PrintToString(Children());
+        return started().empty() && !failure.empty();
+    })) << "children left " << testing::PrintToString(started());
     EXPECT_NE(failure.find("\u201Cbless\u201D"), std::string::npos) << failure;
     EXPECT_EQ(failure.find("kextcache"), std::string::npos) << failure;
 }
