@@ -55,6 +55,8 @@ constexpr SInt16 kNumberFormatIndex = 4;
 constexpr ResIDT kVolumesWindowID = 233;
 constexpr ResIDT kReportErrorStrings = 135;
 constexpr ResIDT kReportUnreadableAlert = 24995;
+// The preferences could not be saved: "^0" = their file's name, "^1" = the error code.
+constexpr ResIDT kPreferencesUnsavedAlert = 24994;
 
 constexpr CommandT cmd_Help = CommandT(MakeOSType("HeLp"));
 constexpr CommandT cmd_Update = CommandT(MakeOSType("upda"));
@@ -228,22 +230,27 @@ void CApp::LoadPreferences()
     file.Close();
 }
 
-void CApp::SavePreferences()
+OSErr CApp::SavePreferences()
 {
     short volume = 0;
     long folder = 0;
     if (!GetPreferencesFolder(&volume, &folder))
-        return;
-    CFileObject file(volume, folder, kFileNamesList, kPreferencesFileIndex);
-    if (!file.ExistsOnDisk())
-        file.Create(kCreator, kPreferencesType, true);
-    if (file.OpenDataFork(fsWrPerm) != noErr)
-        return;
-    file.SetFileDataSize(0);
+        return fnfErr;
+    Str255 name;
+    GetIndString(name, kFileNamesList, kPreferencesFileIndex);
+    // Beside the file and out of sight; a leftover goes at the next save.
+    Str255 temporaryName = {1, '.'};
+    CStr255::ConcatPStrings(temporaryName, name);
     sPreferences.savedMark = 1;
     const PreferencesBytes bytes = EncodePreferences(sPreferences);
-    file.WriteBytes(bytes.data(), long(bytes.size()));
-    file.Close();
+    const OSErr err = UFile::WriteWholeFile(volume, folder, name, temporaryName, kCreator, kPreferencesType,
+                                            bytes.data(), long(bytes.size()));
+    if (err != noErr) {
+        Str255 code = {0};
+        CStr255::ConcatPStrings(code, long(err));
+        CWindow::DoStandardDialog(kPreferencesUnsavedAlert, sApplication, name, code);
+    }
+    return err;
 }
 
 Boolean CApp::RunPrivilegeStep()

@@ -49,7 +49,8 @@ public:
 
     static void GetVersion(Str255 outVersion);
     static Boolean GetPreferencesFolder(short* volume, long* folder);
-    static void SavePreferences();
+    // Replaces the stored preferences whole or not at all; a failure is told to the user.
+    static OSErr SavePreferences();
     static void RegisterClasses();
     static Boolean InitExecuteAsRootTools();
     // Starts com.qor.VarnoLaunch on the package and returns without waiting.

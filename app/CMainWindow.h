@@ -8,6 +8,7 @@
 
 #include <array>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/ActionSettingsStruct.h"
@@ -127,6 +128,8 @@ private:
     void SpendTimeRestorePanel();
     void SpendTimeToolsPanel();
     void SpendTimeRunningCopy();
+    // Collects the tools started after a clone that have ended; one that failed is told.
+    void ReapStartedTools();
     void ShowProgress();
     void WaitForNextVolume();
     // The volume test of a run's destination: ownership on; false when the run must not start.
@@ -197,6 +200,8 @@ private:
     Boolean mImageMounting = false;
     Boolean mUseVolume = false;
     std::vector<FSSpec> mQueuedItems;
+    // The tools that make a clone startable, still running: process ID and name.
+    std::vector<std::pair<long, const char*>> mStartedTools;
     // Panes of the builder's panel, not owned.
     CListApplications* mSourceApplications = nullptr;
     CListApplications* mDiscApplications = nullptr;

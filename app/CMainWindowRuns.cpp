@@ -1,7 +1,10 @@
 // The main window's idle work: the polls that keep the settings in step with the
 // panels, the start of a clone, restore or tools run, its progress, and its end.
 
+#include <sys/wait.h>
+
 #include <algorithm>
+#include <cstring>
 
 #include "app/CApp.h"
 #include "app/CDiskImage.h"
@@ -35,6 +38,8 @@ constexpr ResIDT kFromBootableDiscAlert = 2192;
 constexpr ResIDT kNotAvailableAlert = 24998;
 // The engine's full-destination alert: it answers by itself after a while.
 constexpr ResIDT kDiskFullAlert = 3204;
+// A tool that makes a clone startable failed: "^0" = its name.
+constexpr ResIDT kStartupToolFailedAlert = 24990;
 constexpr PaneIDT kDiskFullOK = 1;
 constexpr UInt32 kDiskFullSeconds = 15;
 
@@ -78,6 +83,7 @@ void SetNumber(CWindow& window, PaneIDT pane, unsigned long value)
 
 void CMainWindow::SpendTimeSelf(const EventRecord&)
 {
+    ReapStartedTools();
     if (mIdleSkip > 0) {
         --mIdleSkip;
         return;
@@ -534,8 +540,10 @@ void CMainWindow::SpendTimeRunningCopy()
     }
     if (mSettings.actionKind == ActionSettingsStruct::kClone &&
         (mSettings.cloneAction == 1 || mSettings.cloneAction == 3)) {
-        UFile::BlessVolume(mThread->mSettings.destination.vRefNum);
-        UFile::Update_kextcache(mThread->mSettings.destination.vRefNum);
+        // Collected by the idle calls, so the window goes on meanwhile.
+        const SInt16 volume = mThread->mSettings.destination.vRefNum;
+        mStartedTools.emplace_back(UFile::BlessVolume(volume), "bless");
+        mStartedTools.emplace_back(UFile::Update_kextcache(volume), "kextcache");
     }
     // The last image of a series goes before the report opens.
     if (mDiskImage != nullptr) {
@@ -550,6 +558,27 @@ void CMainWindow::SpendTimeRunningCopy()
         FinishCopy(cancelled);
     mThread->Resume();
     mThread = nullptr;
+}
+
+void CMainWindow::ReapStartedTools()
+{
+    std::vector<const char*> failed;
+    std::erase_if(mStartedTools, [&failed](const std::pair<long, const char*>& tool) {
+        int status = 0;
+        // A negative ID is a tool that could not start.
+        const pid_t ended = tool.first > 0 ? waitpid(pid_t(tool.first), &status, WNOHANG) : -1;
+        if (ended == 0)
+            return false;
+        if (ended < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            failed.push_back(tool.second);
+        return true;
+    });
+    for (const char* name : failed) {
+        Str255 text{};
+        text[0] = UInt8(std::strlen(name));
+        std::memcpy(text + 1, name, text[0]);
+        DoAlert(kStartupToolFailedAlert, text);
+    }
 }
 
 void CMainWindow::ShowProgress()

@@ -255,6 +255,9 @@ void CActionThread::RunSelf()
 
     for (auto& levelList : mLevelList)
         levelList.reset();
+    // Once per run, not per file: a flush of each copy costs many times the copy.
+    if (!mPreview)
+        FlushDestination();
     if (ThreadRunning()) {
         mDoneKB = mTotalKB;
         mPathText[0] = 0;
@@ -283,6 +286,7 @@ Boolean CActionThread::MakeRoomFor(CBaseFileThread* action)
         mDiskFull = true;
         return false;
     }
+    FlushDestination();
     // The full volume is to be ejected: the run holds nothing open on it meanwhile.
     Catalog::Shared().ReleaseVolume(mDestVRefNum);
     mWaitingForVolume = true;
@@ -461,6 +465,18 @@ void CActionThread::LogFailure(ConstStr255Param name, Boolean isFolder, SInt16 e
 void CActionThread::ItemNotListed(UInt8 side, ConstStr255Param name, OSErr)
 {
     LogFailure(name, false, side == 0 ? SInt16(CCopyFileThread::kSourceClass) : SInt16(kDestinationItemClass));
+}
+
+void CActionThread::FlushDestination()
+{
+    const OSErr err = FlushVol(nullptr, mDestVRefNum);
+    if (err == noErr)
+        return;
+    // Logged at the top, under the volume's name: no one item failed.
+    Str255 volumeName{};
+    UFile::GetVolumeName(mDestVRefNum, volumeName);
+    AddToLog(volumeName, 0, false, CCopyFileThread::kWriteClass);
+    ++mHeader.errors;
 }
 
 void CActionThread::FinishFolder()

@@ -145,6 +145,8 @@ private:
     void Tell(CActionSink::Kind kind, const CompFolderStruct& record);
     // The room check before an action; false when the run cannot go on with it.
     Boolean MakeRoomFor(CBaseFileThread* action);
+    // Puts what the run wrote on the destination volume's disk; a failure is the run's.
+    void FlushDestination();
     void FinishFolder();
     // The source's owner, group and mode as the destination can take them.
     FSCatalogInfo WantedPermissions(const FSCatalogInfo& source, const FSCatalogInfo& copy) const;

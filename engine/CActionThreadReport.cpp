@@ -59,30 +59,10 @@ void CActionThread::UpdateReportFile(SInt16 vRefNum, SInt32 dirID)
         return;
     const std::vector<UInt8> bytes = UReportFile::Encode(mHeader, *mLog);
 
-    // The new report is written whole beside the old one and takes its name only when
-    // complete, so a full disk or a failed write never leaves a cut report behind.
-    const ConstStringPtr temporaryName = CBaseFileThread::kTemporaryFileName;
-    // A folder of the report's name is the user's, never a report to replace.
-    if (UFile::IsFolder(vRefNum, dirID, mReportName))
-        return;
-    CFileObject::Delete(vRefNum, dirID, temporaryName);
-    CFileObject temporary(vRefNum, dirID, temporaryName);
-    if (temporary.Create(UReportFile::kCreator, UReportFile::kFileType, true) != noErr)
-        return;
-    OSErr err = temporary.OpenDataFork(fsRdWrPerm);
-    if (err == noErr)
-        err = temporary.WriteBytes(bytes.data(), long(bytes.size()));
-    const OSErr closeErr = temporary.Close();
-    if (err != noErr || closeErr != noErr || temporary.GetFileDataSize() != long(bytes.size())) {
-        CFileObject::Delete(vRefNum, dirID, temporaryName);
-        return;
-    }
-    // The old report stays until the new one takes its name, in one step.
-    HFSUniStr255 reportName{};
-    FSSpec placed{};
-    if (UFile::ConvertStr255ToUnicode(mReportName, &reportName) != noErr ||
-        UFile::ReplaceItem(&temporary.GetSpecifier(), &reportName, &placed) != noErr)
-        CFileObject::Delete(vRefNum, dirID, temporaryName);
+    // A full disk or a failed write never leaves a cut report behind; a run goes on
+    // without its file, and its report stays whole in memory.
+    UFile::WriteWholeFile(vRefNum, dirID, mReportName, CBaseFileThread::kTemporaryFileName, UReportFile::kCreator,
+                          UReportFile::kFileType, bytes.data(), long(bytes.size()));
 }
 
 void CActionThread::DisplayDiskFullAlert(ConstStr255Param volumeName, CBaseThread* thread)

@@ -39,13 +39,15 @@ Boolean Equal(ConstStr255Param a, const char* text)
 // capabilities among them) and Finder information; files also their lock.
 constexpr FSCatalogInfoBitmap kAttributesInfo = kFSCatInfoPermissions | kFSCatInfoFinderInfo | kFSCatInfoFinderXInfo;
 
-// Owner, group and mode as the listing read them.
+// Owner, group, mode and a file's lock as the listing read them.
 FSCatalogInfo ListedInfo(const CompFolderStruct& record)
 {
     FSCatalogInfo info{};
     info.permissions[0] = record.owner;
     info.permissions[1] = record.group;
     info.permissions[2] = record.mode;
+    info.nodeFlags = UInt16(((record.flags & kCompFolder) ? kFSNodeIsDirectoryMask : 0) |
+                            ((record.flags & kCompLocked) ? kFSNodeLockedMask : 0));
     return info;
 }
 
@@ -250,11 +252,15 @@ CBaseFileThread* CActionThread::UpdatePermissions(SInt16 srcVRefNum, SInt32 srcD
     FSCatalogInfo from = ListedInfo(source);
     FSCatalogInfo to = ListedInfo(destination);
     // A source whose status changed after the copy's may differ in anything the copy
-    // carried; otherwise only owner, group and mode are checked. Everything written
-    // onto a copy moves its status change time, so a source changed since is later.
+    // carried; otherwise only owner, group, mode and a file's lock are checked. Everything
+    // written onto a copy moves its status change time, so a source changed since is
+    // later; the lock comes last of a copy, so a copy cut short before it has the
+    // source's times.
     const Boolean changed = source.statusChanged > destination.statusChanged;
     FSCatalogInfo wanted = WantedPermissions(from, to);
-    if (!changed && std::equal(wanted.permissions, wanted.permissions + 3, to.permissions))
+    const Boolean lockDiffers =
+        !(from.nodeFlags & kFSNodeIsDirectoryMask) && ((from.nodeFlags ^ to.nodeFlags) & kFSNodeLockedMask);
+    if (!changed && !lockDiffers && std::equal(wanted.permissions, wanted.permissions + 3, to.permissions))
         return nullptr;
     constexpr FSCatalogInfoBitmap kCompared = kAttributesInfo | kFSCatInfoRsrcSizes;
     if (UFile::GetMacOSXInfos(srcVRefNum, srcDirID, source.name, &from, nullptr, kCompared) != noErr)

@@ -183,6 +183,8 @@ CListStructs* CBaseCompareFolder::GetOneLevelList(CBaseCompareFolder* owner, SIn
                 record.owner = pb.hFileInfo.ioFlOwner;
                 record.group = pb.hFileInfo.ioFlGroup;
                 record.mode = UInt16(pb.hFileInfo.ioFlMode);
+                if (!folder && (pb.hFileInfo.ioFlAttrib & kioFlAttribLockedMask))
+                    record.flags |= kCompLocked;
                 const timespec& changed = pb.hFileInfo.ioFlStatusChanged;
                 record.statusChanged = UInt64(changed.tv_sec) * 1000000000u + UInt64(changed.tv_nsec);
                 list->AddStructToList(&record, GetRecordLength(&record));

@@ -56,6 +56,7 @@ enum : UInt16 {
     kCompDocument = 0x0080,
     kCompDSStore = 0x0100,
     kCompApplication = 0x0200,
+    kCompLocked = 0x0400, // files only
 };
 
 class CBaseCompareFolder : public CBaseThread {

@@ -249,6 +249,8 @@ void CCopyFileThread::PutInPlace(CFileObject& temporary)
     if (!placed)
         return;
     // The lock last: it forbids every later change, the rename too.
-    if (info.nodeFlags & kFSNodeLockedMask)
-        UFile::SetLock(copy.vRefNum, copy.parID, copy.name, true);
+    if (info.nodeFlags & kFSNodeLockedMask) {
+        if (const OSErr err = UFile::SetLock(copy.vRefNum, copy.parID, copy.name, true))
+            Fail(err, kWriteClass);
+    }
 }

@@ -569,6 +569,35 @@ OSErr ReplaceItem(const FSSpec* item, const HFSUniStr255* name, FSSpec* placed)
     return noErr;
 }
 
+OSErr WriteWholeFile(short vol, long dir, ConstStr255Param name, ConstStr255Param temporaryName, OSType creator,
+                     OSType type, const void* bytes, long count)
+{
+    if (IsFolder(vol, dir, name))
+        return notAFileErr;
+    CFileObject::Delete(vol, dir, temporaryName);
+    CFileObject temporary(vol, dir, temporaryName);
+    OSErr err = temporary.Create(creator, type, true);
+    if (err != noErr)
+        return err;
+    err = temporary.OpenDataFork(fsRdWrPerm);
+    if (err == noErr)
+        err = temporary.WriteBytes(bytes, count);
+    // A full or network volume may tell of a failed write only at the close.
+    if (const OSErr closeErr = temporary.Close(); err == noErr)
+        err = closeErr;
+    if (err == noErr && temporary.GetFileDataSize() != count)
+        err = ioErr;
+    HFSUniStr255 unicodeName{};
+    FSSpec placed{};
+    if (err == noErr)
+        err = ConvertStr255ToUnicode(name, &unicodeName);
+    if (err == noErr)
+        err = ReplaceItem(&temporary.GetSpecifier(), &unicodeName, &placed);
+    if (err != noErr)
+        CFileObject::Delete(vol, dir, temporaryName);
+    return err;
+}
+
 OSErr CopyMacOSXInfos(short srcVol, long srcDir, ConstStr255Param srcName, short dstVol, long dstDir,
                       ConstStr255Param dstName, Boolean full)
 {

@@ -69,7 +69,8 @@ void Watch()
          " toolTips=" + std::to_string(int(CToolTips::sActive)) + " euid=" + std::to_string(geteuid()) +
          " pluginPath=" + (std::getenv("QT_PLUGIN_PATH") ? std::getenv("QT_PLUGIN_PATH") : "-") +
          " path=" + (std::getenv("PATH") ? std::getenv("PATH") : "-"));
-    application->DoQuit();
+    // Outside this watch, which must go on noting the alerts that the quit may show.
+    QTimer::singleShot(0, QCoreApplication::instance(), [application] { application->DoQuit(); });
 }
 
 void InstallWatch()

@@ -51,7 +51,9 @@ public:
     fs::path Executable() const { return Package() / "Contents/MacOS/Varno"; }
     fs::path Resources() const { return Package() / "Contents/Resources"; }
     fs::path Tool() const { return Resources() / "AuthorizationBundle.bundle/Contents/Resources/RootActionTool"; }
-    fs::path Preferences() const { return mFolder / "config"; }
+    fs::path Preferences() const { return mPreferences.empty() ? mFolder / "config" : mPreferences; }
+    // Another preferences folder, e.g. on a test volume.
+    void SetPreferences(const fs::path& folder) { mPreferences = folder; }
     fs::path PreferencesFile() const { return Preferences() / "Varno Preferences"; }
     fs::path Grabs() const { return mFolder / "grabs"; }
     fs::path Log() const { return mFolder / "probe.log"; }
@@ -134,6 +136,7 @@ private:
     testsupport::TempFolder mFolder;
     fs::path mPackageFolder;
     fs::path mRuntime;
+    fs::path mPreferences;
 };
 
 inline bool Has(const std::string& notes, const std::string& what)

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QCoreApplication>
 #include <QImage>
 
@@ -83,6 +85,46 @@ TEST_F(CAppTest, ReminderTimeZeroShowsTheReminderAndStoresSixtyDays)
     const PreferencesStruct saved = mPackage.ReadPreferences();
     EXPECT_NEAR(double(saved.updateReminderTime), double(MacNow() + 5184000), 30.0);
     EXPECT_EQ(saved.reserved5[7], 0x5A);
+}
+
+// Preferences that cannot be saved, in a folder that takes no file or on a full volume,
+// are told to the user, and those saved before stay whole.
+TEST_F(CAppTest, PreferencesThatCannotBeSavedAreToldAndTheSavedOnesStay)
+{
+    const struct {
+        const char* name;
+        std::function<void(testsupport::LoopVolume&)> spoil;
+    } cases[] = {
+        {"read-only folder",
+         [](testsupport::LoopVolume& volume) {
+             const testsupport::ProcessResult remount =
+                 testsupport::RunProcess({"mount", "-o", "remount,ro", volume.MountPoint().string()});
+             ASSERT_EQ(remount.exitStatus, 0) << remount.output;
+         }},
+        {"full volume", [](testsupport::LoopVolume& volume) { testsupport::FillVolume(volume / "filler"); }},
+    };
+    for (const auto& c : cases) {
+        testsupport::LoopVolume volume("VarnoPrefs" + std::to_string(getpid()));
+        mPackage.SetPreferences(volume / "config");
+        fs::create_directories(mPackage.Preferences());
+        PreferencesStruct preferences;
+        preferences.updateReminderTime = MacNow() + 1000000;
+        preferences.toolTipsOff = 1;
+        mPackage.WritePreferences(preferences);
+        const std::string saved = testsupport::ReadFile(mPackage.PreferencesFile());
+        c.spoil(volume);
+
+        const testsupport::ProcessResult result = testsupport::RunProcess(mPackage.Command());
+        EXPECT_EQ(result.exitStatus, 0) << c.name << "\n" << result.output;
+        const std::string notes = mPackage.Runs().back();
+        EXPECT_TRUE(Has(notes, "window 24994")) << c.name << "\n" << notes;
+        EXPECT_TRUE(Has(notes, "end 0")) << c.name << "\n" << notes;
+        EXPECT_EQ(testsupport::ReadFile(mPackage.PreferencesFile()), saved) << c.name;
+        std::vector<std::string> names;
+        for (const auto& item : fs::directory_iterator(mPackage.Preferences()))
+            names.push_back(item.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{"Varno Preferences"}) << c.name;
+    }
 }
 
 TEST_F(CAppTest, ToolTipsAreOffOnlyForOne)

@@ -870,4 +870,67 @@ TEST_F(CMainWindowVolumesTest, ACloneOntoASeriesOfDiskImagesSpreadsTheSourceOver
     EXPECT_EQ(std::vector<int>(found, found + 3), (std::vector<int>{1, 1, 1}));
 }
 
+// The processes this one started that are still there, ended or not.
+std::vector<pid_t> Children()
+{
+    std::vector<pid_t> children;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string stat = testsupport::ReadFile(entry.path() / "stat");
+        // "pid (name) state ppid ...": the name may hold spaces and parentheses.
+        const std::size_t end = stat.rfind(") ");
+        if (end == std::string::npos)
+            continue;
+        std::istringstream fields(stat.substr(end + 2));
+        char state = 0;
+        pid_t parent = 0;
+        if (fields >> state >> parent && parent == getpid())
+            children.push_back(std::atoi(entry.path().filename().c_str()));
+    }
+    return children;
+}
+
+// After a clone onto a volume without a system the tools that make it startable are
+// collected as they end, the window going on meanwhile, and a tool that failed is told.
+TEST_F(CMainWindowVolumesTest, TheToolsStartedAfterACloneAreCollectedAndAFailureIsTold)
+{
+    // The package's resources, with a bless that fails.
+    testsupport::TempFolder resources;
+    for (const auto& entry : fs::directory_iterator(PackageResources())) {
+        if (entry.path().filename() != "bless")
+            fs::create_symlink(entry.path(), resources.Path() / entry.path().filename());
+    }
+    resources.WriteFile("bless", "#!/bin/sh\nexit 3\n", 0755);
+    SetResourceFolderForTesting(resources.Path().string());
+    const std::string label = "VarnoTools" + std::to_string(getpid());
+    testsupport::LoopVolume source(label + "S", testsupport::LoopVolume::Kind::Ext4, 16);
+    testsupport::LoopVolume destination(label + "D", testsupport::LoopVolume::Kind::Ext4, 16);
+    WriteFile(source / "notes.txt", "no system here");
+    // Those of this test only: earlier tests' windows may have left theirs.
+    const std::vector<pid_t> earlier = Children();
+    const auto started = [&earlier] {
+        std::vector<pid_t> children = Children();
+        std::erase_if(children, [&](pid_t child) { return std::count(earlier.begin(), earlier.end(), child) != 0; });
+        return children;
+    };
+    ShowClonePanel();
+    ChooseVolumes(source, destination);
+    std::string finished;
+    AnswerDialog(254, msg_OK, &finished);
+    std::string failure;
+    AnswerDialog(24990, msg_OK, &failure);
+    dynamic_cast<LStdButton*>(mWindow->FindPaneByID(102))->SimulateHotSpotClick();
+    for (int pass = 0; pass < 100000 && mWindow->GetThread() != nullptr; ++pass)
+        Idle();
+    ASSERT_EQ(mWindow->GetThread(), nullptr);
+    EXPECT_FALSE(finished.empty());
+
+    // kextcache ends well and bless does not: both are collected, bless is told.
+    EXPECT_TRUE(testsupport::WaitUntil([&] {
+        Idle();
+        return started().empty() && !failure.empty();
+    })) << "children left " << testing::PrintToString(started());
+    EXPECT_NE(failure.find("\u201Cbless\u201D"), std::string::npos) << failure;
+    EXPECT_EQ(failure.find("kextcache"), std::string::npos) << failure;
+}
+
 } // namespace

@@ -1138,6 +1138,64 @@ void CheckTracedRun(const std::string& trace, const fs::path& destination, std::
     }
 }
 
+// A clone and a restore put their data on the destination's disk with one flush of
+// the volume before the report calls the run ended; a flush that fails is the run's error.
+TEST(VarnoCliTest, ARunFlushesItsDestinationOnceBeforeItEndsAndAFailedFlushIsAnError)
+{
+    ASSERT_TRUE(testsupport::RunningAsRoot());
+    LoopVolume source(UniqueLabel(), LoopVolume::Kind::Ext4, 24);
+    const std::string destinationLabel = UniqueLabel();
+    LoopVolume destination(destinationLabel, LoopVolume::Kind::Ext4, 24);
+    MakeSampleTree(source.MountPoint());
+    TempFolder folder;
+    struct FlushCase {
+        const char* name;
+        std::vector<std::string> arguments;
+    };
+    const FlushCase cases[] = {
+        {"clone", {"clone", source.MountPoint().string(), destination.MountPoint().string()}},
+        {"restore", {"restore", source.MountPoint().string(), destination.MountPoint().string(), "--yes"}},
+    };
+    for (const FlushCase& run : cases) {
+        for (const bool failing : {false, true}) {
+            const std::string name = std::string(run.name) + (failing ? " failing" : "");
+            fs::remove_all(destination / "a");
+            const fs::path trace = folder / name;
+            // The leak checker of a sanitizer build cannot stop a process that is traced.
+            std::vector<std::string> argv = {"strace", "-f", "-qq", "-E", "ASAN_OPTIONS=detect_leaks=0",
+                                             "-o", trace.string(), "-e", "trace=syncfs,rename,renameat,renameat2"};
+            if (failing)
+                argv.insert(argv.end(), {"-e", "inject=syncfs:error=EIO"});
+            argv.push_back(CliPath());
+            argv.insert(argv.end(), run.arguments.begin(), run.arguments.end());
+            const ProcessResult result = testsupport::RunProcess(argv);
+            EXPECT_EQ(result.exitStatus, failing ? kErrors : kFinished) << name << "\n" << Output(result);
+            EXPECT_EQ(testsupport::ReadFile(destination / "a/b/deep.txt"), "deep") << name;
+
+            std::vector<std::string> calls;
+            std::istringstream lines(testsupport::ReadFile(trace));
+            for (std::string line; std::getline(lines, line);) {
+                if (line.find("syncfs(") != std::string::npos)
+                    calls.push_back("syncfs");
+                else if (line.find(std::string(kReportName) + "\"") != std::string::npos)
+                    calls.push_back("report"); // a new report takes the name
+
+            }
+            ASSERT_FALSE(calls.empty()) << name;
+            EXPECT_EQ(std::count(calls.begin(), calls.end(), "syncfs"), 1) << name;
+            EXPECT_EQ(calls.back(), "report") << name << ": the report's last write comes after the flush";
+
+            const std::string json = Json(destination / kReportName);
+            EXPECT_NE(json.find(failing ? "\"errors\": 1," : "\"errors\": 0,"), std::string::npos) << name << json;
+            if (failing) {
+                EXPECT_NE(result.output.find("Failures:\n  " + destinationLabel + "  [Writing the copy failed]"),
+                          std::string::npos)
+                    << name << "\n" << Output(result);
+            }
+        }
+    }
+}
+
 TEST(VarnoCliTest, CopiesAreMadePrivateAndTakeTheirNamesInOneStepWithTheirTimesSet)
 {
     ASSERT_TRUE(testsupport::RunningAsRoot());

@@ -66,18 +66,7 @@ inline const unsigned char kAcl[] = {2, 0, 0, 0, 1, 0, 7, 0, 0xFF, 0xFF, 0xFF, 0
                                      0x20, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
 inline const std::string kTemporaryName = "QOREVTemporaryFile1247853912Zx";
 
-// Takes every free block of the volume, also those kept for root.
-inline void FillVolume(const std::filesystem::path& file)
-{
-    const int fd = open(file.c_str(), O_WRONLY | O_CREAT, 0600);
-    ASSERT_GE(fd, 0);
-    off_t size = 0;
-    for (off_t step = 1024 * 1024; step >= 4096; step /= 4) {
-        while (posix_fallocate(fd, size, step) == 0)
-            size += step;
-    }
-    close(fd);
-}
+using testsupport::FillVolume;
 
 // A walker that runs `onYield` whenever a copy in progress yields through it.
 class CopyWatchingThread : public CActionThread {

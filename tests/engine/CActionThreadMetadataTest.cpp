@@ -211,6 +211,38 @@ TEST_F(CActionThreadMetadataTest, UpdateCarriesEveryChangeAndCopiesTheDataOnlyWh
     EXPECT_EQ(left, std::vector<std::string>{});
 }
 
+// A copy whose lock no longer matches its source's, while the source stays as it was:
+// a copy cut short between taking its name and its lock, or a copy changed by hand.
+TEST_F(CActionThreadMetadataTest, UpdateRepairsACopysLockThatDiffersFromItsSource)
+{
+    struct LockCase {
+        const char* name;
+        bool sourceLocked;
+    };
+    const LockCase cases[] = {{"lost-lock", true}, {"extra-lock", false}};
+    for (const LockCase& item : cases) {
+        File(Source(item.name));
+        if (item.sourceLocked)
+            fileobjecttest::Lock(Source(item.name));
+    }
+    const RunResult clone = Run(CloneSettings());
+    ASSERT_EQ(clone.header.errors, 0u) << testing::PrintToString(clone.log);
+
+    std::map<std::string, ino_t> inodes;
+    for (const LockCase& item : cases) {
+        ASSERT_EQ(Immutable(Dest(item.name)), item.sourceLocked) << item.name;
+        fileobjecttest::Lock(Dest(item.name), !item.sourceLocked);
+        inodes[item.name] = Inode(Dest(item.name));
+    }
+    const RunResult update = Run(CloneSettings());
+    EXPECT_EQ(update.header.errors, 0u) << testing::PrintToString(update.log);
+    EXPECT_EQ(update.header.replacedFiles, 0u);
+    for (const LockCase& item : cases) {
+        EXPECT_EQ(Immutable(Dest(item.name)), item.sourceLocked) << item.name;
+        EXPECT_EQ(Inode(Dest(item.name)), inodes[item.name]) << item.name << ": the data was copied again";
+    }
+}
+
 // The action probe's run of `src` into `dst`, its calls that read extended attributes
 // written to `trace`.
 testsupport::ProcessResult TracedRun(const std::vector<std::string>& probe, const fs::path& trace)

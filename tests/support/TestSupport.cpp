@@ -158,6 +158,19 @@ std::string ReadFile(const std::filesystem::path& path)
     return content.str();
 }
 
+void FillVolume(const std::filesystem::path& file)
+{
+    const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        throw std::runtime_error("cannot make " + file.string());
+    off_t size = 0;
+    for (off_t step = 1024 * 1024; step >= 4096; step /= 4) {
+        while (posix_fallocate(fd, size, step) == 0)
+            size += step;
+    }
+    close(fd);
+}
+
 StImmutable::StImmutable(const std::filesystem::path& path) : mPath(path.string())
 {
     mSet = RunProcess({"chattr", "+i", mPath}).exitStatus == 0;

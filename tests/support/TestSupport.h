@@ -62,6 +62,9 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds time
 
 std::string ReadFile(const std::filesystem::path& path);
 
+// Makes `file` take every free block of its volume, also those kept for root.
+void FillVolume(const std::filesystem::path& file);
+
 // The immutable flag on an item while the object lives: even root can then neither
 // change the item nor, for a folder, add or remove its entries.
 class StImmutable {
