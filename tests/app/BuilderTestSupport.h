@@ -5,6 +5,8 @@
 // steps run by idle calls onto a disk image.
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include "app/CDiskImage.h"
@@ -32,7 +34,12 @@ protected:
         ASSERT_EQ(UFile::GetThisAppPackageFSSpec(&package), noErr);
         ASSERT_TRUE(UFile::CreatePathFromFSSpec(&package, packagePath, sizeof packagePath));
         mResources = fs::path(packagePath).parent_path().parent_path() / "Resources";
-        ASSERT_FALSE(fs::exists(mResources)) << mResources;
+        // Every test program of the build shares this folder: one builder test at a time,
+        // the others wait for its end. Found here, it is what a killed test left.
+        mResourcesLock = open((mResources.string() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE(mResourcesLock, 0);
+        ASSERT_EQ(flock(mResourcesLock, LOCK_EX), 0);
+        fs::remove_all(mResources);
         fs::create_directories(mResources);
         for (const char* extra : {"BootableCD Extra", "BootableCD Extra104", "BootableCD Extra103"})
             fs::copy(PackageResources() / extra, mResources / extra, fs::copy_options::recursive);
@@ -53,8 +60,10 @@ protected:
         }
         MainWindowFixture::TearDown();
         CApp::sListBootableCD.reset();
-        if (!mResources.empty())
+        if (mResourcesLock >= 0)
             fs::remove_all(mResources);
+        if (mResourcesLock >= 0)
+            close(mResourcesLock);
         if (!mImage.empty())
             fs::remove(mImage);
         unsetenv("HDIUTIL_BURN_DEVICE");
@@ -118,6 +127,7 @@ protected:
     std::string mDiscName;
     fs::path mImage;
     fs::path mResources;
+    int mResourcesLock = -1;
 };
 
 } // namespace buildertest

@@ -594,8 +594,11 @@ TEST_F(CMainWindowVolumesTest, AFullDestinationShowsItsAlertAndTheRunEndsWithout
     // Without the users' folders the room is not checked before the run.
     mWindow->SetItemValue(111, 1);
     Idle();
-    std::string full, cancelled;
+    std::string full, cancelled, tool;
     AnswerDialog(253, msg_OK, &cancelled);
+    // The clone's end starts bless and kextcache; an alert about one of them is not this
+    // test's concern, but left unanswered it would hold the idle calls.
+    AnswerDialog(24990, msg_OK, &tool);
     mWindow->ObeyCommand(Command("Copy"), nullptr);
     // The alert answers by itself after its time, which the idle calls let pass.
     ASSERT_TRUE(RunsToItsEnd(*mWindow, [this, &full] {
@@ -610,6 +613,8 @@ TEST_F(CMainWindowVolumesTest, AFullDestinationShowsItsAlertAndTheRunEndsWithout
     ASSERT_TRUE(sShownReport.shown);
     EXPECT_NE(sShownReport.header.cancelled, 0);
     EXPECT_EQ(ShownPanel(), CMainWindow::kClonePanel);
+    if (!tool.empty())
+        std::cerr << "told after the run: " << tool << '\n';
 }
 
 TEST_F(CMainWindowVolumesTest, ADestinationThatKeepsIgnoringOwnersIsRefusedWhenTheUserSaysSo)
