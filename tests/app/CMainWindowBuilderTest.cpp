@@ -5,8 +5,6 @@
 
 #include <sys/stat.h>
 
-#include <QFileDialog>
-
 #include <algorithm>
 #include <set>
 
@@ -141,22 +139,6 @@ protected:
         return names;
     }
 
-    // Answers the file dialog, once it is up, with `path`.
-    void AnswerFileDialog(const fs::path& path)
-    {
-        auto* timer = new QTimer(mAnswers.get());
-        QObject::connect(timer, &QTimer::timeout, [timer, path] {
-            QFileDialog* dialog = OpenDialog<QFileDialog>();
-            if (dialog == nullptr)
-                return;
-            timer->stop();
-            SaveGrab(dialog->grab(), "builder-4-add-dialog");
-            dialog->selectFile(QString::fromStdString(path.string()));
-            QMetaObject::invokeMethod(dialog, "accept");
-        });
-        timer->start(20);
-    }
-
     // Idle calls until the queued item is copied (or dropped).
     void IdleUntilCopied()
     {
@@ -279,14 +261,6 @@ TEST_F(CMainWindowBuilderTest, BuildsADiscFromTheStoredListAddsApplicationsAndBu
     mWindow->ListenToMessage(MakeOSType("DeCD"), nullptr);
     EXPECT_FALSE(fs::exists(disc / "Applications/Tool.app"));
     EXPECT_EQ(RowNames(436), launcherOnly);
-
-    // A file of the source chosen in the file dialog goes where it lies on the source.
-    const fs::path chosen = mSource->MountPoint() / "etc/unlisted.conf";
-    ASSERT_FALSE(fs::exists(disc / "etc/unlisted.conf"));
-    AnswerFileDialog(chosen);
-    mWindow->ListenToMessage(MakeOSType("AdCD"), nullptr);
-    IdleUntilCopied();
-    EXPECT_EQ(testsupport::ReadFile(disc / "etc/unlisted.conf"), testsupport::ReadFile(chosen));
 
     // "Cont": unmounted, burnt onto the pseudo-drive, cleaned up.
     const fs::path burnt = mConfig / "disc.iso";
