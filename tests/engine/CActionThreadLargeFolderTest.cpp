@@ -74,7 +74,9 @@ TEST_F(CActionThreadLargeFolderTest, SystemCallsPerCopiedFileDoNotGrowWithTheFol
     // The listing's records tell an unchanged pair: each side is listed, nothing more.
     const double smallAgain = perFile(again, 100);
     const double largeAgain = perFile(again, 1000);
-    EXPECT_LE(largeAgain, smallAgain * 1.05 + 0.5)
+    // Reading the previous report moves a run's count by up to a thousand calls, more
+    // per file among 100; a cost that grows with the folder adds hundreds per file.
+    EXPECT_LE(largeAgain, smallAgain * 1.05 + 2.5)
         << "per unchanged file: " << smallAgain << " among 100, " << largeAgain << " among 1000";
     // 8 before the listed records carried owners, modes and status change times; now 6.
     EXPECT_LE(largeAgain, 7) << "per unchanged file among 1000";
