@@ -102,7 +102,8 @@ TEST_F(StartupPrivilegeStepTest, AnApplicationOnAVolumeThatIgnoresOwnersHasOwner
             std::cout << c.name << " left out: the kernel does not mount its kind\n";
             continue;
         }
-        testsupport::LoopVolume volume(c.name, c.kind, 64);
+        // Room for the package as the sanitizer build makes it, several times larger.
+        testsupport::LoopVolume volume(c.name, c.kind, 512);
         TestPackage package(volume.MountPoint());
         // The real script, run through a wrapper that notes how it was called.
         const fs::path script = package.Resources() / "IgnorePermissionsFalse.scpt";
