@@ -4,8 +4,6 @@
 // the user add and remove applications while it shows the room left, and burns the
 // image.
 
-#include <sys/wait.h>
-
 #include <memory>
 
 #include "app/CApp.h"
@@ -20,6 +18,7 @@
 #include "platform/Administrators.h"
 #include "platform/DateTimeUtils.h"
 #include "platform/MacRoman.h"
+#include "platform/SystemCommands.h"
 #include "toolkit/CListStr255.h"
 #include "toolkit/CListStructs.h"
 #include "toolkit/CStr255.h"
@@ -320,11 +319,7 @@ void CMainWindow::FinishDiscSystem()
 {
     // Each tool ends before the next starts and before the disc is filled or unmounted:
     // bless rewrites the disc's files and installs its boot loader.
-    const auto finish = [](long child) {
-        int status = 0;
-        return child > 0 && waitpid(pid_t(child), &status, 0) == pid_t(child) && WIFEXITED(status) &&
-               WEXITSTATUS(status) == 0;
-    };
+    const auto finish = [](long child) { return CollectCommandLine(pid_t(child), true) == CommandEnd::succeeded; };
     const bool startable = finish(UFile::BlessVolume(mDiscVolume));
     if (mDiskImage != nullptr)
         finish(UFile::BlessLabel(mDiscVolume, mDiskImage->GetVolumeName()));

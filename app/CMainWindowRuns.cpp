@@ -1,8 +1,6 @@
 // The main window's idle work: the polls that keep the settings in step with the
 // panels, the start of a clone, restore or tools run, its progress, and its end.
 
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cstring>
 
@@ -15,6 +13,7 @@
 #include "framework/StTimedDialogHandler.h"
 #include "platform/LThread.h"
 #include "platform/Resources.h"
+#include "platform/SystemCommands.h"
 #include "toolkit/CListStructs.h"
 #include "toolkit/CStr255.h"
 #include "ui/CFileIconRef.h"
@@ -564,14 +563,10 @@ void CMainWindow::ReapStartedTools()
 {
     std::vector<const char*> failed;
     std::erase_if(mStartedTools, [&failed](const std::pair<long, const char*>& tool) {
-        int status = 0;
-        // A negative ID is a tool that could not start.
-        const pid_t ended = tool.first > 0 ? waitpid(pid_t(tool.first), &status, WNOHANG) : -1;
-        if (ended == 0)
-            return false;
-        if (ended < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        const CommandEnd end = CollectCommandLine(pid_t(tool.first), false);
+        if (end == CommandEnd::failed)
             failed.push_back(tool.second);
-        return true;
+        return end != CommandEnd::running;
     });
     for (const char* name : failed) {
         Str255 text{};

@@ -85,6 +85,20 @@ pid_t StartCommandLine(const std::vector<std::string>& macArguments, const std::
     return child;
 }
 
+CommandEnd CollectCommandLine(pid_t child, bool wait)
+{
+    if (child <= 0)
+        return CommandEnd::failed;
+    int status = 0;
+    pid_t ended;
+    while ((ended = waitpid(child, &status, wait ? 0 : WNOHANG)) < 0 && errno == EINTR) {
+    }
+    if (ended == 0)
+        return CommandEnd::running;
+    return ended == child && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? CommandEnd::succeeded
+                                                                            : CommandEnd::failed;
+}
+
 OSErr StartInBackground(const std::vector<std::string>& arguments)
 {
     if (arguments.empty())

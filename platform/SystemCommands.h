@@ -26,6 +26,12 @@ std::vector<std::string> MapCommandLine(const std::vector<std::string>& macArgum
 pid_t StartCommandLine(const std::vector<std::string>& macArguments, const std::vector<std::string>& environment = {},
                        int standardOutput = -1);
 
+// How a child started by StartCommandLine stands, collected once it has ended: still
+// running (only when not waiting), ended with status 0, or failed (another status, a
+// signal, or no child: a -1 from StartCommandLine).
+enum class CommandEnd { running, succeeded, failed };
+CommandEnd CollectCommandLine(pid_t child, bool wait);
+
 // The executable of an application package, or an empty string when `path` is none.
 std::string PackageExecutable(const std::string& path);
 

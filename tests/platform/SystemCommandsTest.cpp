@@ -2,6 +2,7 @@
 
 #include <sys/wait.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 
@@ -63,6 +64,18 @@ TEST(SystemCommands, StartedChildGetsItsOwnEnvironmentAndFailsWithStatusOne)
     const pid_t missing = StartCommandLine({(folder / "no-such-program").string()});
     ASSERT_EQ(waitpid(missing, &status, 0), missing);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+}
+
+TEST(SystemCommands, ACollectedChildSaysHowItEnded)
+{
+    EXPECT_EQ(CollectCommandLine(StartCommandLine({"/bin/true"}), true), CommandEnd::succeeded);
+    EXPECT_EQ(CollectCommandLine(StartCommandLine({"/bin/false"}), true), CommandEnd::failed);
+    EXPECT_EQ(CollectCommandLine(-1, false), CommandEnd::failed) << "no child was made";
+    // A running child is left running without waiting; killed, it failed.
+    const pid_t running = StartCommandLine({"/bin/sleep", "600"});
+    EXPECT_EQ(CollectCommandLine(running, false), CommandEnd::running);
+    kill(running, SIGKILL);
+    EXPECT_EQ(CollectCommandLine(running, true), CommandEnd::failed);
 }
 
 } // namespace
