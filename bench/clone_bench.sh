@@ -102,7 +102,9 @@ timed() {
     rsync) set -- rsync -aHAX --delete "$SRC/" "$DST/" ;;
     esac
     [ "$cache" = cold ] && drop_caches
-    if ! /usr/bin/time -f "%e %M" -o "$WORK/time" "$@" >"$WORK/output" 2>&1; then
+    # Timed until the copy is on the destination's disk: varno-cli flushes its destination
+    # before it ends, the others are followed by the same flush.
+    if ! /usr/bin/time -f "%e %M" -o "$WORK/time" sh -c '"$@" && sync -f "$0"' "$DST" "$@" >"$WORK/output" 2>&1; then
         echo "clone_bench: failed: $*" >&2
         tail -5 "$WORK/output" >&2
         exit 1
@@ -156,7 +158,7 @@ tree_part() {
     done
     echo "## Tree of small files"
     echo
-    echo "Tree: $files files ($items items), $used_mb MB used: $TREE and $EXTRA_FILES generated files of 0.5 to 8.5 KB."
+    echo "Tree: $files files ($items items), $used_mb MB used: $TREE and $EXTRA_FILES generated files of 0.5 to 8.5 KB. Each run is timed until its destination is flushed (\`sync -f\` after cp and rsync; varno-cli flushes before it ends)."
     echo
     echo "| Run | Cache | varno-cli s | cp -a s | rsync s | varno/cp | varno/rsync | varno MB | cp MB | rsync MB |"
     echo "|---|---|---|---|---|---|---|---|---|---|"
