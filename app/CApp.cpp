@@ -243,7 +243,7 @@ OSErr CApp::SavePreferences()
     CStr255::ConcatPStrings(temporaryName, name);
     sPreferences.savedMark = 1;
     const PreferencesBytes bytes = EncodePreferences(sPreferences);
-    const OSErr err = UFile::WriteWholeFile(volume, folder, name, temporaryName, kCreator, kPreferencesType,
+    const OSErr err = UFile::WriteWholeFile(volume, folder, name, temporaryName, kCreator, kPreferencesType, true,
                                             bytes.data(), long(bytes.size()));
     if (err != noErr) {
         Str255 code = {0};

@@ -173,17 +173,9 @@ OSErr CApp::SaveListBootable(FSSpec* file, CListStructs* list)
     UBootableList::LinkSiblings(*list);
     if (list->GetCount() == 0)
         return noErr;
-    CFileObject object(file);
-    if (!object.ExistsOnDisk())
-        if (const OSErr err = object.Create(0, 0, false))
-            return err;
-    if (const OSErr err = object.OpenDataFork(fsWrPerm))
-        return err;
-    OSErr err = object.SetFileDataSize(0);
-    if (!err) {
-        object.WriteToFile(list, true);
-        err = object.GetLastError();
-    }
-    const OSErr closed = object.Close();
-    return err ? err : closed;
+    std::vector<UInt8> bytes;
+    list->WriteToBytes(bytes, true);
+    // A list made here stays the application's, as the package that holds it.
+    return UFile::WriteWholeFile(file->vRefNum, file->parID, file->name, CBaseFileThread::kTemporaryFileName, 0, 0,
+                                 false, bytes.data(), long(bytes.size()));
 }

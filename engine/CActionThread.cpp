@@ -481,26 +481,36 @@ void CActionThread::FlushDestination()
 
 void CActionThread::FinishFolder()
 {
+    // A folder that could not be made has its destination ID at 0 and was logged then.
+    OSErr err = noErr;
     if (!mPreview)
-        UFile::CopyFolderInfo(mSourceVRefNum, mSourceDirID[mLevel], mDestVRefNum, mDestDirID[mLevel]);
+        err = UFile::CopyFolderInfo(mSourceVRefNum, mSourceDirID[mLevel], mDestVRefNum, mDestDirID[mLevel]);
     if (mSetRootOwner && mDestDirID[mLevel] != 0 && !mPreview) {
         FSSpec folder{};
-        if (UFile::GetParentID(mDestVRefNum, mDestDirID[mLevel], &folder) == noErr)
-            GiveToRoot(folder.vRefNum, folder.parID, folder.name, kRootFolderAccess);
+        OSErr rootErr = UFile::GetParentID(mDestVRefNum, mDestDirID[mLevel], &folder);
+        if (rootErr == noErr)
+            rootErr = GiveToRoot(folder.vRefNum, folder.parID, folder.name, kRootFolderAccess);
+        if (err == noErr)
+            err = rootErr;
     }
+    Str255 name{};
+    mPathList->GetNthStr255(mPathList->GetCount(), name);
     SetFolderName(nullptr);
     --mLevel;
     if (mLevel == 0)
         mInUsers = false;
+    // Beside the folder's own entry, at the level it lies in: its content may be whole.
+    if (err != noErr)
+        LogFailure(name, true, CCopyFileThread::kWriteClass);
 }
 
-void CActionThread::GiveToRoot(SInt16 vRefNum, SInt32 dirID, ConstStr255Param name, long accessBits)
+OSErr CActionThread::GiveToRoot(SInt16 vRefNum, SInt32 dirID, ConstStr255Param name, long accessBits)
 {
     long owner = 0;
     long group = 0;
     long access = 0;
-    if (UFile::GetOwner(vRefNum, dirID, name, &owner, &group, &access) == noErr)
-        UFile::SetOwner(vRefNum, dirID, name, 0, 0, (access & kRootAccessMask) | accessBits);
+    const OSErr err = UFile::GetOwner(vRefNum, dirID, name, &owner, &group, &access);
+    return err ? err : UFile::SetOwner(vRefNum, dirID, name, 0, 0, (access & kRootAccessMask) | accessBits);
 }
 
 void CActionThread::GetCurrentLevelList(SInt16 srcVRefNum, SInt16 dstVRefNum, SInt16 excludeMask)

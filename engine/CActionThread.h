@@ -147,13 +147,15 @@ private:
     Boolean MakeRoomFor(CBaseFileThread* action);
     // Puts what the run wrote on the destination volume's disk; a failure is the run's.
     void FlushDestination();
+    // Gives the finished folder the source's information; a failure is the run's, logged
+    // under the folder.
     void FinishFolder();
     // The source's owner, group and mode as the destination can take them.
     FSCatalogInfo WantedPermissions(const FSCatalogInfo& source, const FSCatalogInfo& copy) const;
     // `create`: the destination folder is made when missing; `replaced`: it took the
     // place of a file, which the sink was told.
     void EnterFolder(const CompFolderStruct* first, const CompFolderStruct* second, Boolean create, Boolean replaced);
-    static void GiveToRoot(SInt16 vRefNum, SInt32 dirID, ConstStr255Param name, long accessBits);
+    static OSErr GiveToRoot(SInt16 vRefNum, SInt32 dirID, ConstStr255Param name, long accessBits);
 
     CLinkTable mLinks;
     // What the action made last is, for the sink.

@@ -62,7 +62,7 @@ void CActionThread::UpdateReportFile(SInt16 vRefNum, SInt32 dirID)
     // A full disk or a failed write never leaves a cut report behind; a run goes on
     // without its file, and its report stays whole in memory.
     UFile::WriteWholeFile(vRefNum, dirID, mReportName, CBaseFileThread::kTemporaryFileName, UReportFile::kCreator,
-                          UReportFile::kFileType, bytes.data(), long(bytes.size()));
+                          UReportFile::kFileType, true, bytes.data(), long(bytes.size()));
 }
 
 void CActionThread::DisplayDiskFullAlert(ConstStr255Param volumeName, CBaseThread* thread)

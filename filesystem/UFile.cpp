@@ -6,6 +6,7 @@
 #include "filesystem/CFolderAccess.h"
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -570,13 +571,19 @@ OSErr ReplaceItem(const FSSpec* item, const HFSUniStr255* name, FSSpec* placed)
 }
 
 OSErr WriteWholeFile(short vol, long dir, ConstStr255Param name, ConstStr255Param temporaryName, OSType creator,
-                     OSType type, const void* bytes, long count)
+                     OSType type, Boolean giveToUser, const void* bytes, long count)
 {
     if (IsFolder(vol, dir, name))
         return notAFileErr;
+    FSCatalogInfo old{};
+    const OSErr oldErr = GetMacOSXInfos(vol, dir, name, &old, nullptr, kPermissionsInfo);
+    if (oldErr != noErr && oldErr != fnfErr)
+        return oldErr;
+    // A link in the file's place has no mode of its own to hand on.
+    const Boolean keepsOld = oldErr == noErr && S_ISREG(mode_t(old.permissions[2]));
     CFileObject::Delete(vol, dir, temporaryName);
     CFileObject temporary(vol, dir, temporaryName);
-    OSErr err = temporary.Create(creator, type, true);
+    OSErr err = temporary.Create(creator, type, giveToUser && !keepsOld);
     if (err != noErr)
         return err;
     err = temporary.OpenDataFork(fsRdWrPerm);
@@ -587,6 +594,9 @@ OSErr WriteWholeFile(short vol, long dir, ConstStr255Param name, ConstStr255Para
         err = closeErr;
     if (err == noErr && temporary.GetFileDataSize() != count)
         err = ioErr;
+    // Whoever could read or write the old file can do so with the new one, and no one else.
+    if (err == noErr && keepsOld)
+        err = SetMacOSXInfos(&temporary.GetSpecifier(), &old, nullptr, kPermissionsInfo);
     HFSUniStr255 unicodeName{};
     FSSpec placed{};
     if (err == noErr)

@@ -92,12 +92,14 @@ OSErr CreatePrivateItem(short vol, long dir, ConstStr255Param name, Boolean isFo
 // held it is deleted afterwards (before, on a file system that cannot exchange
 // names). `placed` receives the renamed item's FSSpec.
 OSErr ReplaceItem(const FSSpec* item, const HFSUniStr255* name, FSSpec* placed);
-// Makes `bytes` the whole content of the file `name` (of `creator` and `type`, given to
-// the user when running set-uid): written under `temporaryName` beside it and put in
-// its place in one step when complete, so that a failure leaves the old file as it
-// was. A folder of that name is never replaced (notAFileErr).
+// Makes `bytes` the whole content of the file `name` (of `creator` and `type`):
+// written under `temporaryName` beside it and put in its place in one step when
+// complete, so that a failure leaves the old file as it was. The new file keeps the
+// old one's owner, group, mode and access lists; a file that did not exist is given
+// to the user when running set-uid with `giveToUser`. A folder of that name is never
+// replaced (notAFileErr).
 OSErr WriteWholeFile(short vol, long dir, ConstStr255Param name, ConstStr255Param temporaryName, OSType creator,
-                     OSType type, const void* bytes, long count);
+                     OSType type, Boolean giveToUser, const void* bytes, long count);
 OSErr MakeFileExecutable(short vol, long dir, ConstStr255Param name);
 Boolean IsSocketFile(short vol, long dir, ConstStr255Param name);
 unsigned long GetFileModificationDate(short vol, long dir, ConstStr255Param name);

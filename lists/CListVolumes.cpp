@@ -15,6 +15,14 @@ CListVolumes::CListVolumes(QWidget* container) : COutlineTable(container)
     ExpandFolder();
 }
 
+Boolean CListVolumes::ObeyCommand(CommandT command, void* ioParam)
+{
+    if (command != cmd_Clear)
+        return COutlineTable::ObeyCommand(command, ioParam);
+    ListenToMessage(MessageT(command), ioParam);
+    return true;
+}
+
 void CListVolumes::ExpandFolder()
 {
     RemoveAllItems();

@@ -13,6 +13,9 @@ class CListVolumes : public COutlineTable {
 public:
     explicit CListVolumes(QWidget* container);
 
+    // Clear goes to the window as Select All does.
+    Boolean ObeyCommand(CommandT command, void* ioParam) override;
+
     // Replaces every row.
     void ExpandFolder();
     // The mounted volumes the application accepts, in the system's order.

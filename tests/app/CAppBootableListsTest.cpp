@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -153,13 +154,56 @@ TEST_F(CAppBootableListsTest, SavedListReadsBackByteIdentical)
     EXPECT_EQ(testsupport::ReadFile(Root() / "Mine.data"), std::string(bytes.begin(), bytes.end()));
 }
 
-TEST_F(CAppBootableListsTest, SavingOntoAReadOnlyFolderFails)
+// A list that cannot be saved, in a folder that takes no file or on a full volume, is
+// an error, and the list saved before stays whole.
+TEST_F(CAppBootableListsTest, SavingThatFailsKeepsTheSavedList)
 {
-    testsupport::LoopVolume locked("VarnoListsRO", testsupport::LoopVolume::Kind::Ext4, 16, {}, "ro");
+    for (const testsupport::UnwritableCase& c : testsupport::kUnwritableCases) {
+        SCOPED_TRACE(c.name);
+        testsupport::LoopVolume volume("VarnoListsFail", testsupport::LoopVolume::Kind::Ext4, 16);
+        UBootableList::Append(*CApp::sListBootableCD, 0, filestest::PString("etc"));
+        FSSpec file = SpecOf(VolumeOf(volume), FolderID(volume.MountPoint()), "BootableMini.data");
+        ASSERT_EQ(CApp::SaveListBootable(&file, CApp::sListBootableCD.get()), noErr);
+        const std::string saved = testsupport::ReadFile(volume / "BootableMini.data");
+        c.spoil(volume);
+        const auto names = [&] {
+            std::set<std::string> found;
+            for (const auto& item : fs::directory_iterator(volume.MountPoint()))
+                found.insert(item.path().filename().string());
+            return found;
+        };
+        const std::set<std::string> before = names();
+
+        // More than an inode could hold as inline data.
+        for (int i = 0; i < 2000; ++i)
+            UBootableList::Append(*CApp::sListBootableCD, 1, filestest::PString("item" + std::to_string(i)));
+        EXPECT_NE(CApp::SaveListBootable(&file, CApp::sListBootableCD.get()), noErr);
+        EXPECT_EQ(testsupport::ReadFile(volume / "BootableMini.data"), saved);
+        EXPECT_EQ(names(), before);
+        CApp::sListBootableCD->RemoveAllItems();
+    }
+}
+
+// A list saved again keeps the owner and mode its file has where it is stored; a new
+// one is the running process's.
+TEST_F(CAppBootableListsTest, SavedListKeepsItsFilesOwnerAndMode)
+{
     UBootableList::Append(*CApp::sListBootableCD, 0, filestest::PString("etc"));
-    FSSpec file = SpecOf(VolumeOf(locked), FolderID(locked.MountPoint()), "BootableMini.data");
-    EXPECT_NE(CApp::SaveListBootable(&file, CApp::sListBootableCD.get()), noErr);
-    EXPECT_FALSE(fs::exists(locked / "BootableMini.data"));
+    FSSpec file = SpecOf(VolumeOf(*mVolume), FolderID(Root()), "BootableCD104.data");
+    ASSERT_EQ(CApp::SaveListBootable(&file, CApp::sListBootableCD.get()), noErr);
+    struct stat info {};
+    ASSERT_EQ(stat((Root() / "BootableCD104.data").c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, geteuid());
+
+    ASSERT_EQ(chown((Root() / "BootableCD104.data").c_str(), testsupport::kNobody, testsupport::kNogroup), 0);
+    ASSERT_EQ(chmod((Root() / "BootableCD104.data").c_str(), 0604), 0);
+    UBootableList::Append(*CApp::sListBootableCD, 0, filestest::PString("usr"));
+    ASSERT_EQ(CApp::SaveListBootable(&file, CApp::sListBootableCD.get()), noErr);
+    ASSERT_EQ(stat((Root() / "BootableCD104.data").c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, testsupport::kNobody);
+    EXPECT_EQ(info.st_gid, testsupport::kNogroup);
+    EXPECT_EQ(info.st_mode & 07777, 0604u);
+    EXPECT_EQ(Entries(*ReadList(Root() / "BootableCD104.data")).size(), 2u);
 }
 
 // The lists the build puts in the package.

@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include <QCoreApplication>
 #include <QImage>
 
@@ -91,19 +89,7 @@ TEST_F(CAppTest, ReminderTimeZeroShowsTheReminderAndStoresSixtyDays)
 // are told to the user, and those saved before stay whole.
 TEST_F(CAppTest, PreferencesThatCannotBeSavedAreToldAndTheSavedOnesStay)
 {
-    const struct {
-        const char* name;
-        std::function<void(testsupport::LoopVolume&)> spoil;
-    } cases[] = {
-        {"read-only folder",
-         [](testsupport::LoopVolume& volume) {
-             const testsupport::ProcessResult remount =
-                 testsupport::RunProcess({"mount", "-o", "remount,ro", volume.MountPoint().string()});
-             ASSERT_EQ(remount.exitStatus, 0) << remount.output;
-         }},
-        {"full volume", [](testsupport::LoopVolume& volume) { testsupport::FillVolume(volume / "filler"); }},
-    };
-    for (const auto& c : cases) {
+    for (const testsupport::UnwritableCase& c : testsupport::kUnwritableCases) {
         testsupport::LoopVolume volume("VarnoPrefs" + std::to_string(getpid()));
         mPackage.SetPreferences(volume / "config");
         fs::create_directories(mPackage.Preferences());

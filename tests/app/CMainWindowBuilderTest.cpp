@@ -5,7 +5,13 @@
 
 #include <sys/stat.h>
 
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QMessageBox>
+
 #include <algorithm>
+#include <chrono>
+#include <memory>
 #include <set>
 
 #include "framework/QuickDraw.h"
@@ -139,6 +145,55 @@ protected:
         return names;
     }
 
+    // Answers the file dialog with `path` once its listing of the file's folder holds
+    // the file: answered while the dialog still reads the folder, or while its name box
+    // has the focus (selectFile leaves a focused box as it is), it refuses the name and
+    // waits. A dialog that does not take the answer is cancelled and the test fails.
+    void AnswerFileDialog(const fs::path& path)
+    {
+        const QString file = QString::fromStdString(path.string());
+        const QString folder = QString::fromStdString(path.parent_path().string());
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        auto answered = std::make_shared<bool>(false);
+        auto* timer = new QTimer(mAnswers.get());
+        QObject::connect(timer, &QTimer::timeout, [timer, file, folder, deadline, answered] {
+            // A message box over the answered dialog is its refusal; its loop calls here.
+            if (*answered) {
+                if (QMessageBox* box = OpenDialog<QMessageBox>())
+                    box->reject();
+                return;
+            }
+            QFileDialog* dialog = OpenDialog<QFileDialog>();
+            if (dialog == nullptr)
+                return;
+            auto* files = dialog->findChild<QFileSystemModel*>();
+            if (std::chrono::steady_clock::now() > deadline || files == nullptr) {
+                timer->stop();
+                ADD_FAILURE() << "the file dialog never listed " << file.toStdString();
+                dialog->reject();
+                return;
+            }
+            if (files->rootPath() != folder) {
+                dialog->setDirectory(folder);
+                return;
+            }
+            if (!files->index(file).isValid())
+                return;
+            SaveGrab(dialog->grab(), "builder-4-add-dialog");
+            if (QWidget* focused = dialog->focusWidget())
+                focused->clearFocus();
+            dialog->selectFile(file);
+            *answered = true;
+            QMetaObject::invokeMethod(dialog, "accept");
+            timer->stop();
+            if (dialog->isVisible()) {
+                ADD_FAILURE() << "the file dialog refused " << file.toStdString();
+                dialog->reject();
+            }
+        });
+        timer->start(20);
+    }
+
     // Idle calls until the queued item is copied (or dropped).
     void IdleUntilCopied()
     {
@@ -261,6 +316,14 @@ TEST_F(CMainWindowBuilderTest, BuildsADiscFromTheStoredListAddsApplicationsAndBu
     mWindow->ListenToMessage(MakeOSType("DeCD"), nullptr);
     EXPECT_FALSE(fs::exists(disc / "Applications/Tool.app"));
     EXPECT_EQ(RowNames(436), launcherOnly);
+
+    // A file of the source chosen in the file dialog goes where it lies on the source.
+    const fs::path chosen = mSource->MountPoint() / "etc/unlisted.conf";
+    ASSERT_FALSE(fs::exists(disc / "etc/unlisted.conf"));
+    AnswerFileDialog(chosen);
+    mWindow->ListenToMessage(MakeOSType("AdCD"), nullptr);
+    IdleUntilCopied();
+    EXPECT_EQ(testsupport::ReadFile(disc / "etc/unlisted.conf"), testsupport::ReadFile(chosen));
 
     // "Cont": unmounted, burnt onto the pseudo-drive, cleaned up.
     const fs::path burnt = mConfig / "disc.iso";

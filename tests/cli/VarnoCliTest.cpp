@@ -90,6 +90,12 @@ void Write(const fs::path& path, const std::string& content)
     std::ofstream(path, std::ios::binary) << content;
 }
 
+void SetModificationTime(const fs::path& path, time_t seconds)
+{
+    const timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
 // Every item below `folder`, as relative paths, sorted.
 std::vector<std::string> Items(const fs::path& folder)
 {
@@ -368,6 +374,9 @@ TEST(VarnoCliTest, ARunWithFailuresEndsWithStatus1AndTheirOutline)
     Write(folder / "source/sub/a", "a");
     Write(folder / "source/sub/b", "b");
     fs::create_directories(folder / "destination/sub");
+    // The folders' own times agree: only the two copies fail.
+    SetModificationTime(folder / "source/sub", 1300000000);
+    SetModificationTime(folder / "destination/sub", 1300000000);
     const testsupport::StImmutable locked(folder / "destination/sub");
     if (!locked.mSet)
         GTEST_SKIP() << "the file system of /tmp has no immutable flag";
@@ -378,6 +387,32 @@ TEST(VarnoCliTest, ARunWithFailuresEndsWithStatus1AndTheirOutline)
               std::string::npos)
         << Output(result);
     EXPECT_NE(Json(folder / "destination" / kReportName).find("\"errors\": 2,"), std::string::npos);
+}
+
+// A folder whose times cannot be set leaves the copy incomplete, whatever its content.
+TEST(VarnoCliTest, AFolderWhoseTimesCannotBeSetEndsWithStatus1UnderItsName)
+{
+    ASSERT_TRUE(testsupport::RunningAsRoot());
+    TempFolder folder;
+    for (const char* side : {"source", "destination"}) {
+        Write(folder / side / "sub/file.txt", "same");
+        SetModificationTime(folder / side / "sub/file.txt", 1300000000);
+    }
+    SetModificationTime(folder / "source/sub", 1300000000);
+    const testsupport::StImmutable locked(folder / "destination/sub");
+    if (!locked.mSet)
+        GTEST_SKIP() << "the file system of /tmp has no immutable flag";
+    const ProcessResult result = Cli({"clone", (folder / "source").string(), (folder / "destination").string()});
+    EXPECT_EQ(result.exitStatus, kErrors) << Output(result);
+    EXPECT_NE(result.output.find("0 new, 0 replaced, 0 deleted, 1 errors\n"), std::string::npos) << Output(result);
+    EXPECT_NE(result.output.find("Failures:\n  sub/  [Writing the copy failed]\n"), std::string::npos)
+        << Output(result);
+    const std::string json = Json(folder / "destination" / kReportName);
+    EXPECT_NE(json.find("\"errors\": 1,"), std::string::npos) << json;
+    EXPECT_NE(json.find("{\"level\": 0, \"kind\": \"folder\", \"errorClass\": 5, \"error\": \"Writing the copy "
+                        "failed\", \"name\": \"sub\"}"),
+              std::string::npos)
+        << json;
 }
 
 // Copies whose close fails (network volumes report there): the run counts them and
@@ -904,12 +939,6 @@ std::vector<std::string> TemporaryFilesIn(const fs::path& folder)
     std::vector<std::string> found = Items(folder);
     std::erase_if(found, [](const std::string& item) { return fs::path(item).filename() != kTemporaryName; });
     return found;
-}
-
-void SetModificationTime(const fs::path& path, time_t seconds)
-{
-    const timespec times[2] = {{seconds, 0}, {seconds, 0}};
-    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
 }
 
 TEST(VarnoCliTest, ARunKilledAnywhereLeavesOnlyFinishedItemsAndTheNextRunCompletesIt)

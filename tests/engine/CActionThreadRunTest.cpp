@@ -173,6 +173,39 @@ TEST_F(CActionThreadRunTest, AFolderThatCannotBeMadeAtDepthIsAFailureLoggedUnder
     EXPECT_TRUE(fs::is_directory(made));
 }
 
+// A folder whose times cannot be set is an incomplete copy: an error of the run,
+// logged at the folder's own place in its path.
+TEST_F(CActionThreadRunTest, AFolderWhoseInformationCannotBeSetIsAFailureLoggedUnderItsPath)
+{
+    struct Case {
+        const char* frozen;
+        std::vector<LogLine> log;
+    };
+    const Case cases[] = {
+        {"a", {{0, true, CCopyFileThread::kWriteClass, "a"}}},
+        {"a/b", {{0, true, 0, "a"}, {1, true, CCopyFileThread::kWriteClass, "b"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frozen);
+        fs::remove_all(Source("a"));
+        fs::remove_all(Dest("a"));
+        // The same content on both sides, the source's folders with other times, and
+        // the destination's status changed last, so only the folders' times differ.
+        Write(Source("a/b/file.txt"), "same");
+        for (const char* item : {"a/b/file.txt", "a/b", "a"})
+            SetModificationTime(Source(item), 1300000000);
+        Write(Dest("a/b/file.txt"), "same");
+        SetModificationTime(Dest("a/b/file.txt"), 1300000000);
+        testsupport::StImmutable frozen(Dest(c.frozen));
+        ASSERT_TRUE(frozen.mSet);
+
+        const RunResult result = Run(CloneSettings());
+        EXPECT_EQ(result.header.errors, 1u);
+        EXPECT_EQ(result.log, c.log);
+        EXPECT_EQ(Read(Dest("a/b/file.txt")), "same");
+    }
+}
+
 TEST_F(CActionThreadRunTest, CancellingDuringACopyKeepsTheOldFileAndLogsNoError)
 {
     Write(Source("big.bin"), BigContent());

@@ -3,8 +3,13 @@
 #include "filesystem/UFile.h"
 
 #include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <string>
 
 #include "platform/MacNames.h"
 #include "tests/platform/FilesTestSupport.h"
@@ -249,6 +254,75 @@ TEST_F(UFileTest, OwnerAndAccessWordRoundTrip)
     long id = -1;
     EXPECT_EQ(UFile::GetOwnerID(mVRefNum, PString("root"), &id), noErr);
     EXPECT_EQ(id, 0);
+}
+
+// A file written whole takes its old self's place as it stood: the same owner, group,
+// mode and access list, whoever writes it.
+TEST_F(UFileTest, FileWrittenWholeKeepsTheOwnerModeAndAccessListOfTheFileItReplaces)
+{
+    // user::rw-, user 4242 r--, group::r--, mask r--, other ---
+    const unsigned char acl[] = {2, 0, 0, 0,                         //
+                                 1, 0, 6, 0, 0xFF, 0xFF, 0xFF, 0xFF, //
+                                 2, 0, 4, 0, 0x92, 0x10, 0, 0,       //
+                                 4, 0, 4, 0, 0xFF, 0xFF, 0xFF, 0xFF, //
+                                 0x10, 0, 4, 0, 0xFF, 0xFF, 0xFF, 0xFF, //
+                                 0x20, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
+    const std::string aclValue(reinterpret_cast<const char*>(acl), sizeof acl);
+    const auto aclOf = [](const std::filesystem::path& path) {
+        char value[256];
+        const ssize_t length = getxattr(path.c_str(), "system.posix_acl_access", value, sizeof value);
+        return length < 0 ? std::string() : std::string(value, std::size_t(length));
+    };
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> make;
+        uid_t owner;
+        gid_t group;
+        mode_t mode;
+        bool withAcl;
+    };
+    const Case cases[] = {
+        {"another's",
+         [&](const std::filesystem::path& file) {
+             MakeFile("list", "old", 0640);
+             ASSERT_EQ(chown(file.c_str(), testsupport::kNobody, testsupport::kNogroup), 0);
+         },
+         testsupport::kNobody, testsupport::kNogroup, 0640, false},
+        {"private", [&](const std::filesystem::path&) { MakeFile("list", "old", 0600); }, 0, 0, 0600, false},
+        {"with an access list",
+         [&](const std::filesystem::path& file) {
+             MakeFile("list", "old", 0640);
+             ASSERT_EQ(setxattr(file.c_str(), "system.posix_acl_access", acl, sizeof acl, 0), 0);
+         },
+         0, 0, 0640, true},
+        // A link has no mode a file should take: its 0777 would open the file to all.
+        {"a link in its place",
+         [&](const std::filesystem::path& file) {
+             std::filesystem::create_symlink("elsewhere", file);
+         },
+         0, 0, 0, false},
+    };
+    // The mode a file gets where none stood (0 in the table).
+    ASSERT_EQ(UFile::WriteWholeFile(mVRefNum, fsRtDirID, PString("new"), PString(".new"), 0, 0, true, "new", 3), noErr);
+    struct stat fresh {};
+    ASSERT_EQ(lstat((*this / "new").c_str(), &fresh), 0);
+    const std::filesystem::path file = *this / "list";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(file);
+        c.make(file);
+        ASSERT_EQ(UFile::WriteWholeFile(mVRefNum, fsRtDirID, PString("list"), PString(".list"), 0, 0, true, "new", 3),
+                  noErr);
+        struct stat info {};
+        ASSERT_EQ(lstat(file.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISREG(info.st_mode));
+        EXPECT_EQ(info.st_uid, c.owner);
+        EXPECT_EQ(info.st_gid, c.group);
+        EXPECT_EQ(info.st_mode & 07777, c.mode ? c.mode : fresh.st_mode & 07777);
+        EXPECT_EQ(aclOf(file), c.withAcl ? aclValue : std::string());
+        EXPECT_EQ(testsupport::ReadFile(file), "new");
+        EXPECT_FALSE(std::filesystem::exists(*this / ".list"));
+    }
 }
 
 TEST_F(UFileTest, CompletePathListsLongNamesUpToTheVolume)

@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "app/CApp.h"
 #include "app/CMainWindow.h"
@@ -19,6 +20,7 @@
 #include "filesystem/UFile.h"
 #include "framework/Events.h"
 #include "framework/UDesktop.h"
+#include "framework/URegistrar.h"
 #include "lists/CListVolumes.h"
 #include "lists/CVolumesFileItem.h"
 #include "lists/CVolumesWindow.h"
@@ -279,6 +281,37 @@ TEST_F(CVolumesWindowTest, AReadOnlyVolumesNameIsRed)
     List()->ScrollItemIntoView(row);
     SettleLayouts();
     SaveForInspection(mWindow->GetWidget()->grab().toImage(), "volumes-locked");
+}
+
+// The table hands Clear and Select All to the window, which leaves the rows, the
+// selection and the volumes as they are.
+TEST_F(CVolumesWindowTest, TheTableHandsClearAndSelectAllToTheWindow)
+{
+    class HearingWindow : public CVolumesWindow {
+    public:
+        using CVolumesWindow::CVolumesWindow;
+        void ListenToMessage(MessageT message, void* ioParam) override
+        {
+            mHeard.push_back(message);
+            CVolumesWindow::ListenToMessage(message, ioParam);
+        }
+        std::vector<MessageT> mHeard;
+    };
+    URegistrar::RegisterClass<HearingWindow>(MakeOSType("WVol"));
+    testsupport::LoopVolume volume(Label("VarnoClr"));
+    Open();
+    auto* window = dynamic_cast<HearingWindow*>(mWindow);
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(RowOf(volume.MountPoint()), nullptr);
+    List()->SelectItem(RowOf(volume.MountPoint()));
+    for (const CommandT command : {cmd_Clear, cmd_SelectAll}) {
+        SCOPED_TRACE(command);
+        window->mHeard.clear();
+        EXPECT_TRUE(List()->ObeyCommand(command, nullptr));
+        EXPECT_EQ(window->mHeard, std::vector<MessageT>{MessageT(command)});
+        EXPECT_EQ(List()->GetSelectedItems(), std::vector<LOutlineItem*>{RowOf(volume.MountPoint())});
+        EXPECT_TRUE(Mounted(volume.MountPoint()));
+    }
 }
 
 // The application's command brings the one volumes window to the front.

@@ -127,4 +127,14 @@ LoopVolume::~LoopVolume()
     std::filesystem::remove_all(mFolder, ignored);
 }
 
+const UnwritableCase kUnwritableCases[2] = {
+    {"read-only volume",
+     [](LoopVolume& volume) {
+         const ProcessResult remount = RunProcess({"mount", "-o", "remount,ro", volume.MountPoint().string()});
+         if (remount.exitStatus != 0)
+             throw std::runtime_error("cannot remount " + volume.MountPoint().string() + ": " + remount.output);
+     }},
+    {"full volume", [](LoopVolume& volume) { FillVolume(volume / "filler"); }},
+};
+
 } // namespace testsupport

@@ -57,4 +57,12 @@ private:
     std::filesystem::path mMountPoint;
 };
 
+// The ways a volume stops taking what is written to it, each named for a test's
+// messages: remounted read-only, and filled up to its last block.
+struct UnwritableCase {
+    const char* name;
+    void (*spoil)(LoopVolume& volume);
+};
+extern const UnwritableCase kUnwritableCases[2];
+
 } // namespace testsupport
