@@ -30,24 +30,29 @@ bool NeedsListing(const std::string& macName)
 // The path that system calls take into a folder.
 std::string FolderAccessPath(const CatalogItem& folder)
 {
-    return folder.ownFolder ? folder.ownFolder->PathOf("") : folder.AccessPath();
+    return folder.ownFolder ? folder.ownFolder->At("").Path() : folder.AccessPath().Path();
 }
 
 } // namespace
 
-std::string CatalogItem::SiblingAccessPath(const std::string& sibling) const
+ItemAt CatalogItem::SiblingAccessPath(const std::string& sibling) const
 {
     // An item without a place (one that cannot be made) gives no path that reaches anything.
     if (path.empty())
-        return path;
+        return ItemAt{};
     if (parentFolder)
-        return parentFolder->PathOf(sibling);
-    return path.substr(0, path.size() - name.size()) + sibling;
+        return parentFolder->At(sibling);
+    return ItemAt{AT_FDCWD, path.substr(0, path.size() - name.size()) + sibling};
 }
 
-std::string CatalogItem::ChildAccessPath(const std::string& child) const
+ItemAt CatalogItem::ChildAccessPath(const std::string& child) const
 {
-    return ownFolder ? ownFolder->PathOf(child) : ChildPath(AccessPath(), child);
+    if (ownFolder)
+        return ownFolder->At(child);
+    ItemAt folder = AccessPath();
+    if (!folder.name.empty())
+        folder.name = ChildPath(folder.name, child);
+    return folder;
 }
 
 bool CatalogItem::Restat()
@@ -148,7 +153,9 @@ OSErr Catalog::Folder(SInt16 vRefNum, SInt32 dirID, CatalogItem* item, bool fres
 
 void Catalog::Hold(SInt32 dirID, CatalogItem* folder)
 {
-    // Items are reached through /proc/self/fd: without /proc (a chroot) nothing is held.
+    // A held folder is listed, and on kernels without the attribute calls relative to a
+    // folder its items' attributes reached, through /proc/self/fd: without /proc (a
+    // chroot) nothing is held.
     static const bool procMounted = access("/proc/self/fd", X_OK) == 0;
     if (!procMounted)
         return;

@@ -35,13 +35,13 @@ struct CatalogItem {
 
     bool IsRoot() const { return parentID == fsRtParID; }
     bool IsFolder() const { return S_ISDIR(info.st_mode); }
-    // The path that system calls take to the item: through the folder it was reached
-    // by during a pass, else its path. `path` is what the item is shown by.
-    std::string AccessPath() const { return SiblingAccessPath(name); }
+    // How system calls reach the item: by its name in the folder it was reached by
+    // during a pass, else by its path. `path` is what the item is shown by.
+    ItemAt AccessPath() const { return SiblingAccessPath(name); }
     // The same for another name in the item's folder.
-    std::string SiblingAccessPath(const std::string& sibling) const;
+    ItemAt SiblingAccessPath(const std::string& sibling) const;
     // The same for an item inside this folder.
-    std::string ChildAccessPath(const std::string& child) const;
+    ItemAt ChildAccessPath(const std::string& child) const;
     // Reads the item's status afresh (a root's mount point followed, nothing else).
     bool Restat();
 };

@@ -31,7 +31,7 @@ OSErr ForkTable::Open(const CatalogItem& item, bool resource, SInt8 permission, 
     if (item.IsFolder())
         return notAFileErr;
     Fork fork;
-    fork.path = item.AccessPath();
+    fork.at = item.AccessPath();
     fork.folder = item.parentFolder;
     fork.device = item.info.st_dev;
     fork.inode = item.info.st_ino;
@@ -43,23 +43,23 @@ OSErr ForkTable::Open(const CatalogItem& item, bool resource, SInt8 permission, 
         return wrPermErr;
     if (resource) {
         std::optional<std::string> contents;
-        if (regular && AttributeNames::Shared().MayHold(fork.path, item.info, ExtendedAttributes::kResourceFork)) {
-            if (const OSErr err = ExtendedAttributes::Get(fork.path, ExtendedAttributes::kResourceFork, &contents))
+        if (regular && AttributeNames::Shared().MayHold(fork.at, item.info, ExtendedAttributes::kResourceFork)) {
+            if (const OSErr err = ExtendedAttributes::Get(fork.at, ExtendedAttributes::kResourceFork, &contents))
                 return err;
         }
         fork.contents = contents.value_or("");
     } else if (regular) {
         const int access = permission == fsRdPerm ? O_RDONLY : O_RDWR;
-        fork.fd = open(fork.path.c_str(), access | O_NOFOLLOW | O_CLOEXEC);
+        fork.fd = openat(fork.at.folder, fork.at.name.c_str(), access | O_NOFOLLOW | O_CLOEXEC);
         if (fork.fd < 0 && permission == fsCurPerm && (errno == EACCES || errno == EPERM || errno == EROFS)) {
-            fork.fd = open(fork.path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+            fork.fd = openat(fork.at.folder, fork.at.name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
             fork.writable = false;
         }
         if (fork.fd < 0)
             return OSErrFromErrno(errno);
     } else if (S_ISLNK(item.info.st_mode)) {
         char target[PATH_MAX];
-        const ssize_t length = readlink(fork.path.c_str(), target, sizeof target);
+        const ssize_t length = readlinkat(fork.at.folder, fork.at.name.c_str(), target, sizeof target);
         if (length < 0)
             return OSErrFromErrno(errno);
         fork.contents.assign(target, std::size_t(length));
@@ -103,7 +103,7 @@ OSErr ForkTable::Place(const Fork& fork, UInt16 positionMode, SInt64 offset, SIn
 OSErr ForkTable::ReplaceContents(Fork& fork, std::string contents) const
 {
     const auto value = contents.empty() ? std::nullopt : std::optional<std::string>(contents);
-    const OSErr err = ExtendedAttributes::Set(fork.path, ExtendedAttributes::kResourceFork, value);
+    const OSErr err = ExtendedAttributes::Set(fork.at, ExtendedAttributes::kResourceFork, value);
     AttributeNames::Shared().Forget(fork.device, fork.inode);
     if (err)
         return err;

@@ -32,8 +32,8 @@ public:
 
 private:
     struct Fork {
-        std::string path;
-        std::shared_ptr<const HeldFolder> folder; // what `path` resolves through
+        ItemAt at;
+        std::shared_ptr<const HeldFolder> folder; // what `at` resolves through
         dev_t device = 0;
         ino_t inode = 0;
         bool sparse = false; // fewer blocks than its size: it may have holes
