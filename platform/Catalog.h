@@ -32,12 +32,14 @@ struct CatalogItem {
     std::shared_ptr<const HeldFolder> parentFolder;
     std::shared_ptr<const HeldFolder> ownFolder;
     bool staleStatus = false; // a held folder's status from when it was opened
+    int openFile = -1;        // the file open, when its information goes through it
 
     bool IsRoot() const { return parentID == fsRtParID; }
     bool IsFolder() const { return S_ISDIR(info.st_mode); }
     // How system calls reach the item: by its name in the folder it was reached by
-    // during a pass, else by its path. `path` is what the item is shown by.
-    ItemAt AccessPath() const { return SiblingAccessPath(name); }
+    // during a pass, else by its path; an open file by its descriptor alone. `path` is
+    // what the item is shown by.
+    ItemAt AccessPath() const { return openFile >= 0 ? ItemAt{openFile, ""} : SiblingAccessPath(name); }
     // The same for another name in the item's folder.
     ItemAt SiblingAccessPath(const std::string& sibling) const;
     // The same for an item inside this folder.

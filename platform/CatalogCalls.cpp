@@ -13,6 +13,7 @@
 #include "platform/AccessWord.h"
 #include "platform/CatalogRecord.h"
 #include "platform/Files.h"
+#include "platform/ForkTable.h"
 #include "platform/MacDates.h"
 #include "platform/MacNames.h"
 #include "platform/PosixError.h"
@@ -566,6 +567,28 @@ OSErr FSpCreate(const FSSpec* spec, OSType creator, OSType fileType, SInt16)
         err = CatalogRecord::SetClassic(item, pb);
     }
     return err;
+}
+
+OSErr FSpCreatePrivateFile(const FSSpec* spec, SInt16* dataForkRefNum)
+{
+    if (!dataForkRefNum)
+        return paramErr;
+    CatalogItem item;
+    if (const OSErr lookup = ItemFromSpec(spec, &item); lookup != fnfErr)
+        return lookup == noErr ? OSErr(dupFNErr) : lookup;
+    const ItemAt at = item.AccessPath();
+    const int fd = openat(at.folder, at.name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kPrivateFileMode);
+    if (fd < 0)
+        return OSErrFromErrno(errno);
+    // The umask may have taken the owner's own rights, which writing attributes needs.
+    if (fchmod(fd, kPrivateFileMode) != 0 || StatWithBirthAt(fd, "", &item.info, &item.birth, &item.immutable) != 0) {
+        const int error = errno;
+        close(fd);
+        unlinkat(at.folder, at.name.c_str(), 0);
+        return OSErrFromErrno(error);
+    }
+    TheCatalog().Added(item);
+    return ForkTable::Shared().Adopt(item, fd, dataForkRefNum);
 }
 
 OSErr FSpDirCreate(const FSSpec* spec, SInt16, SInt32* createdDirID)

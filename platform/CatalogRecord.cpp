@@ -163,7 +163,8 @@ OSErr WriteTimes(const CatalogItem& item, const timespec& access, const timespec
 {
     const timespec times[2] = {access, modification};
     const ItemAt at = item.AccessPath();
-    if (utimensat(at.folder, at.name.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
+    const int status = at.Itself() ? futimens(at.folder, times) : utimensat(at.folder, at.name.c_str(), times, AT_SYMLINK_NOFOLLOW);
+    if (status != 0)
         return OSErrFromErrno(errno);
     return noErr;
 }
@@ -401,7 +402,7 @@ OSErr SetOwnerAndMode(const CatalogItem& item, uid_t owner, gid_t group, mode_t 
     const bool ownerChanges = item.info.st_uid != owner || item.info.st_gid != group;
     const ItemAt at = item.AccessPath();
     if (ownerChanges && !item.volume->ignoresOwnership &&
-        fchownat(at.folder, at.name.c_str(), owner, group, AT_SYMLINK_NOFOLLOW) != 0) {
+        fchownat(at.folder, at.name.c_str(), owner, group, AT_SYMLINK_NOFOLLOW | (at.Itself() ? AT_EMPTY_PATH : 0)) != 0) {
         err = LockedAware(item, OSErrFromErrno(errno));
         // Set-uid and set-gid never go to an item whose owner could not be given.
         mode &= ~mode_t(S_ISUID | S_ISGID);
@@ -409,7 +410,8 @@ OSErr SetOwnerAndMode(const CatalogItem& item, uid_t owner, gid_t group, mode_t 
     // Links have no mode of their own; a volume without owners may refuse modes.
     if (S_ISLNK(item.info.st_mode) || (!ownerChanges && (item.info.st_mode & 07777) == (mode & 07777)))
         return err;
-    if (fchmodat(at.folder, at.name.c_str(), mode & 07777, 0) != 0 && !(item.volume->ignoresOwnership && errno == EPERM) && !err)
+    const int status = at.Itself() ? fchmod(at.folder, mode & 07777) : fchmodat(at.folder, at.name.c_str(), mode & 07777, 0);
+    if (status != 0 && !(item.volume->ignoresOwnership && errno == EPERM) && !err)
         err = LockedAware(item, OSErrFromErrno(errno));
     return err;
 }

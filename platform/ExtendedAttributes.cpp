@@ -45,24 +45,25 @@ static_assert(sizeof(XattrArgs) == 16);
 std::atomic<bool> sCallsAt{true};
 
 // `at` (a call relative to the item's folder) where the kernel has it, else `byPath`
-// on the item's path.
-template <typename At, typename ByPath>
-ssize_t Call(const ItemAt& item, At at, ByPath byPath)
+// on the item's path, or `byFd` on the open item itself.
+template <typename At, typename ByPath, typename ByFd>
+ssize_t Call(const ItemAt& item, At at, ByPath byPath, ByFd byFd)
 {
     if (sCallsAt.load(std::memory_order_relaxed)) {
-        const ssize_t result = at(AT_SYMLINK_NOFOLLOW);
+        const ssize_t result = at(AT_SYMLINK_NOFOLLOW | (item.Itself() ? AT_EMPTY_PATH : 0));
         if (result >= 0 || errno != ENOSYS)
             return result;
         sCallsAt = false;
     }
-    return byPath(item.Path().c_str());
+    return item.Itself() ? byFd(item.folder) : byPath(item.Path().c_str());
 }
 
 ssize_t List(const ItemAt& item, char* list, std::size_t size)
 {
     return Call(
         item, [&](unsigned flags) { return syscall(SYS_listxattrat, item.folder, item.name.c_str(), flags, list, size); },
-        [&](const char* path) { return llistxattr(path, list, size); });
+        [&](const char* path) { return llistxattr(path, list, size); },
+        [&](int fd) { return flistxattr(fd, list, size); });
 }
 
 ssize_t GetValue(const ItemAt& item, const char* name, char* value, std::size_t size)
@@ -71,7 +72,8 @@ ssize_t GetValue(const ItemAt& item, const char* name, char* value, std::size_t 
     return Call(
         item,
         [&](unsigned flags) { return syscall(SYS_getxattrat, item.folder, item.name.c_str(), flags, name, &args, sizeof args); },
-        [&](const char* path) { return lgetxattr(path, name, value, size); });
+        [&](const char* path) { return lgetxattr(path, name, value, size); },
+        [&](int fd) { return fgetxattr(fd, name, value, size); });
 }
 
 int SetValue(const ItemAt& item, const char* name, const std::string& value)
@@ -80,14 +82,15 @@ int SetValue(const ItemAt& item, const char* name, const std::string& value)
     return int(Call(
         item,
         [&](unsigned flags) { return syscall(SYS_setxattrat, item.folder, item.name.c_str(), flags, name, &args, sizeof args); },
-        [&](const char* path) { return lsetxattr(path, name, value.data(), value.size(), 0); }));
+        [&](const char* path) { return lsetxattr(path, name, value.data(), value.size(), 0); },
+        [&](int fd) { return fsetxattr(fd, name, value.data(), value.size(), 0); }));
 }
 
 int Remove(const ItemAt& item, const char* name)
 {
     return int(Call(
         item, [&](unsigned flags) { return syscall(SYS_removexattrat, item.folder, item.name.c_str(), flags, name); },
-        [&](const char* path) { return lremovexattr(path, name); }));
+        [&](const char* path) { return lremovexattr(path, name); }, [&](int fd) { return fremovexattr(fd, name); }));
 }
 
 } // namespace

@@ -21,6 +21,11 @@ public:
     static ForkTable& Shared();
 
     OSErr Open(const CatalogItem& item, bool resource, SInt8 permission, SInt16* refNum);
+    // Takes `fd`, the regular file `item` open for reading and writing, as its data fork.
+    OSErr Adopt(const CatalogItem& item, int fd, SInt16* refNum);
+    // Writes the information of the regular file open as data fork `refNum` through its
+    // descriptor, as the catalog writes an item's; a change of its kind is paramErr.
+    OSErr SetInfo(SInt16 refNum, FSCatalogInfoBitmap whichInfo, const FSCatalogInfo& info);
     OSErr Read(SInt16 refNum, UInt16 positionMode, SInt64 offset, UInt32 count, void* buffer, UInt32* actual);
     OSErr Write(SInt16 refNum, UInt16 positionMode, SInt64 offset, UInt32 count, const void* buffer, UInt32* actual);
     OSErr GetSize(SInt16 refNum, SInt64* size);
@@ -32,10 +37,7 @@ public:
 
 private:
     struct Fork {
-        ItemAt at;
-        std::shared_ptr<const HeldFolder> folder; // what `at` resolves through
-        dev_t device = 0;
-        ino_t inode = 0;
+        CatalogItem item; // as it was opened
         bool sparse = false; // fewer blocks than its size: it may have holes
         bool resource = false;
         bool writable = false;
@@ -46,6 +48,8 @@ private:
 
     ForkTable() = default;
     Fork* Find(SInt16 refNum);
+    // A number for `fork`; its descriptor is closed when none is left.
+    OSErr Add(Fork fork, SInt16* refNum);
     SInt64 Size(const Fork& fork) const;
     OSErr Place(const Fork& fork, UInt16 positionMode, SInt64 offset, SInt64* position) const;
     // Stores a resource fork's new contents; on failure the fork keeps the old ones.

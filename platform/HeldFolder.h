@@ -8,11 +8,14 @@
 
 #include <string>
 
-// An item as the *at system calls take it: a name inside an open folder, or a full
-// path where no folder is held (`folder` AT_FDCWD). Valid while that folder is held.
+// An item as the *at system calls take it: a name inside an open folder, a full path
+// where no folder is held (`folder` AT_FDCWD), or without a name the open descriptor
+// itself. Valid while that descriptor is open.
 struct ItemAt {
     int folder = AT_FDCWD;
     std::string name;
+
+    bool Itself() const { return name.empty() && folder != AT_FDCWD; }
 
     // The same item as one path, for a call without an *at form: through
     // "/proc/self/fd/N" for a held folder.
