@@ -200,13 +200,6 @@ void CCopyFileThread::CopyFork(CFileObject& source, CFileObject& temporary, Bool
         if (YieldSelf())
             return Fail(kCancelledErr, 0);
     }
-    // Skipped zero blocks at the end leave the file short until its size is set; a
-    // file already whole is not truncated, which would cost the file system work.
-    SInt64 written = 0;
-    if (!resource && FSGetForkSize(to, &written) == noErr && written < SInt64(size)) {
-        if (const OSErr err = FSSetForkSize(to, fsFromStart, SInt64(size)))
-            return Fail(err, kWriteClass);
-    }
 }
 
 Boolean CCopyFileThread::ReplaceWithTemporary(const FSSpec& temporary, const HFSUniStr255& name, FSSpec* placed)

@@ -580,8 +580,14 @@ OSErr FSpCreatePrivateFile(const FSSpec* spec, SInt16* dataForkRefNum)
     const int fd = openat(at.folder, at.name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kPrivateFileMode);
     if (fd < 0)
         return OSErrFromErrno(errno);
-    // The umask may have taken the owner's own rights, which writing attributes needs.
-    if (fchmod(fd, kPrivateFileMode) != 0 || StatWithBirthAt(fd, "", &item.info, &item.birth, &item.immutable) != 0) {
+    // The umask may have taken the owner's own rights, which writing attributes needs:
+    // given back only then.
+    bool made = StatWithBirthAt(fd, "", &item.info, &item.birth, &item.immutable) == 0;
+    if (made && (item.info.st_mode & kPrivateFileMode) != kPrivateFileMode) {
+        made = fchmod(fd, kPrivateFileMode) == 0;
+        item.info.st_mode = S_IFREG | kPrivateFileMode;
+    }
+    if (!made) {
         const int error = errno;
         close(fd);
         unlinkat(at.folder, at.name.c_str(), 0);

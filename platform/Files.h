@@ -480,8 +480,8 @@ OSErr FSCloseFork(SInt16 forkRefNum);
 OSErr FSSetForkCatalogInfo(SInt16 forkRefNum, FSCatalogInfoBitmap whichInfo, const FSCatalogInfo* info);
 // Linux: `count` bytes of an open data fork into another open data fork at the same
 // offsets, copied inside the kernel where the file systems allow it, else through a
-// buffer of the platform; holes of the source stay holes either way (the written
-// fork's size is then left short of them). paramErr where the two forks cannot be
+// buffer of the platform; holes of the source stay holes either way, and the written
+// fork reaches at least the range's end. paramErr where the two forks cannot be
 // copied this way (resource forks) or the source cannot be read: read and write.
 OSErr FSCopyForkRange(SInt16 fromRefNum, SInt16 toRefNum, SInt64 offset, UInt32 count);
 OSErr FSpOpenDF(const FSSpec* spec, SInt8 permission, SInt16* refNum);

@@ -285,6 +285,7 @@ OSErr ForkTable::CopyRange(SInt16 fromRefNum, SInt16 toRefNum, SInt64 offset, UI
     const std::pair devices{from->item.info.st_dev, to->item.info.st_dev};
     bool inKernel = !mNoKernelCopy.contains(devices);
     const off_t end = offset + count;
+    off_t reached = offset;
     for (off_t position = offset; position < end;) {
         // A source without holes is one run of data: no need to ask where its holes are.
         off_t data = from->sparse ? lseek(from->fd, position, SEEK_DATA) : position;
@@ -298,7 +299,7 @@ OSErr ForkTable::CopyRange(SInt16 fromRefNum, SInt16 toRefNum, SInt64 offset, UI
         loff_t out = data;
         while (in < hole) {
             if (!inKernel) {
-                if (const OSErr err = CopyThroughBuffer(from->fd, to->fd, in, hole))
+                if (const OSErr err = CopyThroughBuffer(from->fd, to->fd, in, hole, &reached))
                     return err;
                 break;
             }
@@ -317,9 +318,15 @@ OSErr ForkTable::CopyRange(SInt16 fromRefNum, SInt16 toRefNum, SInt64 offset, UI
             // The source ended early: it shrank while being copied.
             if (copied == 0)
                 return eofErr;
+            reached = out;
         }
         position = hole;
     }
+    // Holes and zero blocks left out at the end of the range: the size covers them,
+    // never cutting what the file holds beyond.
+    struct stat info;
+    if (reached < end && (fstat(to->fd, &info) != 0 || (info.st_size < end && ftruncate(to->fd, end) != 0)))
+        return OSErrFromErrno(errno);
     from->position = end;
     to->position = end;
     return noErr;
@@ -328,7 +335,7 @@ OSErr ForkTable::CopyRange(SInt16 fromRefNum, SInt16 toRefNum, SInt64 offset, UI
 namespace {
 
 // Zero blocks are left out of a copy through the buffer: they stay holes, also where
-// the source wrote its zeros. The file's size is the caller's to set.
+// the source wrote its zeros.
 constexpr std::size_t kZeroBlockSize = 4096;
 
 bool IsZero(const char* bytes, std::size_t count)
@@ -349,7 +356,8 @@ OSErr WriteAll(int fd, const char* bytes, std::size_t count, off_t offset)
     return noErr;
 }
 
-OSErr WriteSkippingZeros(int fd, const char* bytes, std::size_t count, off_t offset)
+// `reached` becomes the end of the last bytes written.
+OSErr WriteSkippingZeros(int fd, const char* bytes, std::size_t count, off_t offset, off_t* reached)
 {
     std::size_t start = 0;
     while (start < count) {
@@ -358,8 +366,11 @@ OSErr WriteSkippingZeros(int fd, const char* bytes, std::size_t count, off_t off
         std::size_t end = start;
         while (end < count && !IsZero(bytes + end, std::min(kZeroBlockSize, count - end)))
             end += std::min(kZeroBlockSize, count - end);
-        if (const OSErr err = WriteAll(fd, bytes + start, end - start, offset + off_t(start)))
-            return err;
+        if (end > start) {
+            if (const OSErr err = WriteAll(fd, bytes + start, end - start, offset + off_t(start)))
+                return err;
+            *reached = offset + off_t(end);
+        }
         start = end;
     }
     return noErr;
@@ -367,7 +378,7 @@ OSErr WriteSkippingZeros(int fd, const char* bytes, std::size_t count, off_t off
 
 } // namespace
 
-OSErr ForkTable::CopyThroughBuffer(int from, int to, off_t start, off_t end)
+OSErr ForkTable::CopyThroughBuffer(int from, int to, off_t start, off_t end, off_t* reached)
 {
     if (mBuffer.empty())
         mBuffer.resize(kBufferSize);
@@ -380,7 +391,7 @@ OSErr ForkTable::CopyThroughBuffer(int from, int to, off_t start, off_t end)
             return paramErr;
         if (read == 0)
             return eofErr;
-        if (const OSErr err = WriteSkippingZeros(to, mBuffer.data(), std::size_t(read), in))
+        if (const OSErr err = WriteSkippingZeros(to, mBuffer.data(), std::size_t(read), in, reached))
             return err;
         in += read;
     }

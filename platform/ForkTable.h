@@ -54,8 +54,9 @@ private:
     OSErr Place(const Fork& fork, UInt16 positionMode, SInt64 offset, SInt64* position) const;
     // Stores a resource fork's new contents; on failure the fork keeps the old ones.
     OSErr ReplaceContents(Fork& fork, std::string contents) const;
-    // Bytes `start` to `end` of one open file into another at the same offsets.
-    OSErr CopyThroughBuffer(int from, int to, off_t start, off_t end);
+    // Bytes `start` to `end` of one open file into another at the same offsets;
+    // `reached` becomes the end of the last bytes written.
+    OSErr CopyThroughBuffer(int from, int to, off_t start, off_t end, off_t* reached);
 
     std::map<SInt16, Fork> mForks;
     SInt16 mNextRefNum = 1;

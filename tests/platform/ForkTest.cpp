@@ -59,7 +59,8 @@ TEST_F(ForkTest, ClassicCallsMoveTheMarkAndReportTheEnd)
 }
 
 // Inside the kernel on one volume, through the platform's buffer between two: the
-// data arrives whole and the holes stay holes, whichever way and however often.
+// data arrives whole, the holes stay holes, also one at the end, whichever way and
+// however often.
 TEST_F(ForkTest, CopiedRangeKeepsDataAndHolesWithinAndAcrossVolumes)
 {
     // Data runs longer than the platform's buffer of 1 MB.
@@ -73,12 +74,15 @@ TEST_F(ForkTest, CopiedRangeKeepsDataAndHolesWithinAndAcrossVolumes)
         out << tail;
     }
     std::ofstream(*this / "dense", std::ios::binary) << std::string(kSize / 2, 'd');
+    // Data, then nothing but a hole to the end.
+    std::ofstream(*this / "hole-at-end", std::ios::binary) << head;
+    std::filesystem::resize_file(*this / "hole-at-end", kSize);
     testsupport::LoopVolume other(Label("C"), testsupport::LoopVolume::Kind::Ext4, 32);
     const SInt16 otherVRefNum = VolumeOf(other);
     for (const SInt16 vRefNum : {mVRefNum, otherVRefNum}) {
         const std::filesystem::path folder = vRefNum == mVRefNum ? std::filesystem::path(Volume().MountPoint()) : other.MountPoint();
         // Twice: the second time between the same file systems.
-        for (const std::string name : {"sparse", "dense", "sparse"}) {
+        for (const std::string name : {"sparse", "dense", "hole-at-end", "sparse"}) {
             const std::string copy = "copy-" + name;
             std::filesystem::remove(folder / copy);
             std::ofstream(folder / copy).close();
@@ -90,7 +94,6 @@ TEST_F(ForkTest, CopiedRangeKeepsDataAndHolesWithinAndAcrossVolumes)
             ASSERT_EQ(FSpOpenDF(&to, fsRdWrPerm, &out), noErr);
             const auto size = std::filesystem::file_size(*this / name);
             EXPECT_EQ(FSCopyForkRange(in, out, 0, UInt32(size)), noErr) << name << " onto " << vRefNum;
-            ASSERT_EQ(FSSetForkSize(out, fsFromStart, SInt64(size)), noErr);
             FSCloseFork(in);
             FSCloseFork(out);
             EXPECT_TRUE(testsupport::ReadFile(folder / copy) == testsupport::ReadFile(*this / name))
