@@ -215,6 +215,19 @@ void Catalog::ReleaseVolume(SInt16 vRefNum)
 
 OSErr Catalog::Child(const CatalogItem& folder, SInt32 dirID, const std::string& diskName, CatalogItem* item)
 {
+    if (const OSErr err = Place(folder, dirID, diskName, item))
+        return err;
+    if (!item->Restat())
+        return errno == ENOTDIR ? OSErr(dirNFErr) : OSErrFromErrno(errno);
+    if (!HoldsExactName(folder, dirID, diskName))
+        return fnfErr;
+    if (item->IsFolder())
+        Table(*folder.volume)->IDFor(item->info, item->birth, dirID, diskName);
+    return noErr;
+}
+
+OSErr Catalog::Place(const CatalogItem& folder, SInt32 dirID, const std::string& diskName, CatalogItem* item)
+{
     item->volume = folder.volume;
     item->parentID = dirID;
     item->name = diskName;
@@ -233,12 +246,6 @@ OSErr Catalog::Child(const CatalogItem& folder, SInt32 dirID, const std::string&
     if (item->path.size() >= PATH_MAX)
         return OSErrFromErrno(ENAMETOOLONG);
     item->parentFolder = folder.ownFolder;
-    if (!item->Restat())
-        return errno == ENOTDIR ? OSErr(dirNFErr) : OSErrFromErrno(errno);
-    if (!HoldsExactName(folder, dirID, diskName))
-        return fnfErr;
-    if (item->IsFolder())
-        Table(*folder.volume)->IDFor(item->info, item->birth, dirID, diskName);
     return noErr;
 }
 
@@ -290,6 +297,20 @@ OSErr Catalog::Lookup(SInt16 vRefNum, SInt32 dirID, const std::string& macName, 
         }
     }
     return err;
+}
+
+OSErr Catalog::NewItem(SInt16 vRefNum, SInt32 dirID, const std::string& macName, CatalogItem* item)
+{
+    // A name that may stand for another (a short form, one converted) is looked up.
+    if (dirID == fsRtParID || macName.empty() || NeedsListing(macName)) {
+        const OSErr err = Lookup(vRefNum, dirID, macName, item);
+        return err == noErr ? OSErr(dupFNErr) : err == fnfErr && !item->path.empty() ? OSErr(noErr) : err;
+    }
+    CatalogItem folder;
+    if (const OSErr err = Folder(vRefNum, dirID, &folder, false))
+        return err;
+    const auto diskName = MacNames::DiskFromUnicode(MacNames::UnicodeFromMacName(macName));
+    return diskName ? Place(folder, dirID, *diskName, item) : OSErr(bdNamErr);
 }
 
 OSErr Catalog::FindByMacName(const CatalogItem& folder, SInt32 dirID, const std::string& macName, CatalogItem* item)

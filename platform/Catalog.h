@@ -72,6 +72,10 @@ public:
     // (vol, 1, volume name) the root.
     // fnfErr when it does not exist, with `item` holding the name it would have.
     OSErr Lookup(SInt16 vRefNum, SInt32 dirID, const std::string& macName, CatalogItem* item);
+    // Where a new item named `macName` goes in folder `dirID`, without looking for one
+    // there: its maker finds out, at once (O_EXCL). dupFNErr where a name that must be
+    // looked up is taken.
+    OSErr NewItem(SInt16 vRefNum, SInt32 dirID, const std::string& macName, CatalogItem* item);
     // The item of folder `dirID` whose bytes on disk are `diskName`.
     OSErr LookupDisk(SInt16 vRefNum, SInt32 dirID, const std::string& diskName, CatalogItem* item);
     // Entry `index` (1-based) of folder `dirID`; fnfErr past the end.
@@ -113,6 +117,8 @@ private:
     OSErr CurrentStatus(const CatalogItem& folder, struct stat* info);
     OSErr Listing(const CatalogItem& folder, SInt32 dirID, FolderListing** listing);
     OSErr Child(const CatalogItem& folder, SInt32 dirID, const std::string& diskName, CatalogItem* item);
+    // The item `diskName` of `folder` as it would be, not looked up.
+    OSErr Place(const CatalogItem& folder, SInt32 dirID, const std::string& diskName, CatalogItem* item);
     bool HoldsExactName(const CatalogItem& folder, SInt32 dirID, const std::string& diskName);
     OSErr FindByMacName(const CatalogItem& folder, SInt32 dirID, const std::string& macName, CatalogItem* item);
     FolderListing::NodeIDFunction NodeIDs(const CatalogItem& folder, SInt32 dirID);

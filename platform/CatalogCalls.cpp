@@ -574,8 +574,10 @@ OSErr FSpCreatePrivateFile(const FSSpec* spec, SInt16* dataForkRefNum)
     if (!dataForkRefNum)
         return paramErr;
     CatalogItem item;
-    if (const OSErr lookup = ItemFromSpec(spec, &item); lookup != fnfErr)
-        return lookup == noErr ? OSErr(dupFNErr) : lookup;
+    if (!spec)
+        return paramErr;
+    if (const OSErr err = TheCatalog().NewItem(spec->vRefNum, DirectoryOrRoot(spec->parID), MacNames::FromPascal(spec->name), &item))
+        return err;
     const ItemAt at = item.AccessPath();
     const int fd = openat(at.folder, at.name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kPrivateFileMode);
     if (fd < 0)
