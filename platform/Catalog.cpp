@@ -381,12 +381,15 @@ OSErr Catalog::Listing(const CatalogItem& folder, SInt32 dirID, FolderListing** 
 FolderListing::NodeIDFunction Catalog::NodeIDs(const CatalogItem& folder, SInt32 dirID)
 {
     const SInt16 vRefNum = folder.volume->vRefNum;
-    const std::string path = FolderAccessPath(folder);
-    return [this, vRefNum, dirID, path](const std::string& name, ino_t inode) -> UInt32 {
+    const std::shared_ptr<const HeldFolder> held = folder.ownFolder;
+    const std::string path = held ? std::string() : FolderAccessPath(folder);
+    return [this, vRefNum, dirID, held, path](const std::string& name, ino_t inode) -> UInt32 {
         struct stat info;
         timespec birth;
         const auto table = mTables.find(vRefNum);
-        if (table == mTables.end() || StatWithBirth(ChildPath(path, name), false, &info, &birth) != 0)
+        const int status = held ? StatWithBirthAt(held->Fd(), name, &info, &birth)
+                                : StatWithBirth(ChildPath(path, name), false, &info, &birth);
+        if (table == mTables.end() || status != 0)
             return UInt32(inode);
         if (S_ISDIR(info.st_mode))
             return UInt32(table->second->IDFor(info, birth, dirID, name));

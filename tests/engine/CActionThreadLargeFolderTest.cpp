@@ -68,9 +68,10 @@ TEST_F(CActionThreadLargeFolderTest, SystemCallsPerCopiedFileDoNotGrowWithTheFol
     const double large = perFile(first, 1000);
     EXPECT_LE(large, small * 1.05 + 1) << "per copied file: " << small << " among 100, " << large << " among 1000";
     // Before the catalog held the run's folders open, a file cost over 90; 54 before
-    // the copy carried its source's record through its steps; now 34 (the scan of the
-    // folder for its totals, which a volume's clone does not make, included).
-    EXPECT_LE(large, 40) << "per copied file among 1000";
+    // the copy carried its source's record through its steps, 34 before the copy went
+    // through the one open file that creates it; now 22 (the scan of the folder for
+    // its totals, which a volume's clone does not make, included).
+    EXPECT_LE(large, 25) << "per copied file among 1000";
     // The listing's records tell an unchanged pair: each side is listed, nothing more.
     const double smallAgain = perFile(again, 100);
     const double largeAgain = perFile(again, 1000);
