@@ -49,13 +49,19 @@ std::atomic<bool> sCallsAt{true};
 template <typename At, typename ByPath, typename ByFd>
 ssize_t Call(const ItemAt& item, At at, ByPath byPath, ByFd byFd)
 {
-    if (sCallsAt.load(std::memory_order_relaxed)) {
-        const ssize_t result = at(AT_SYMLINK_NOFOLLOW | (item.Itself() ? AT_EMPTY_PATH : 0));
-        if (result >= 0 || errno != ENOSYS)
-            return result;
+    const auto fallback = [&] { return item.Itself() ? byFd(item.folder) : byPath(item.Path().c_str()); };
+    if (!sCallsAt.load(std::memory_order_relaxed))
+        return fallback();
+    const ssize_t result = at(AT_SYMLINK_NOFOLLOW | (item.Itself() ? AT_EMPTY_PATH : 0));
+    if (result >= 0 || (errno != ENOSYS && errno != EPERM))
+        return result;
+    // A system call filter may refuse calls it does not know with EPERM, which an
+    // attribute call also means: the older call tells which it was.
+    const int error = errno;
+    const ssize_t older = fallback();
+    if (error == ENOSYS || older >= 0 || errno != EPERM)
         sCallsAt = false;
-    }
-    return item.Itself() ? byFd(item.folder) : byPath(item.Path().c_str());
+    return older;
 }
 
 ssize_t List(const ItemAt& item, char* list, std::size_t size)
