@@ -571,11 +571,9 @@ OSErr FSpCreate(const FSSpec* spec, OSType creator, OSType fileType, SInt16)
 
 OSErr FSpCreatePrivateFile(const FSSpec* spec, SInt16* dataForkRefNum)
 {
-    if (!dataForkRefNum)
+    if (!spec || !dataForkRefNum)
         return paramErr;
     CatalogItem item;
-    if (!spec)
-        return paramErr;
     if (const OSErr err = TheCatalog().NewItem(spec->vRefNum, DirectoryOrRoot(spec->parID), MacNames::FromPascal(spec->name), &item))
         return err;
     const ItemAt at = item.AccessPath();
@@ -595,8 +593,13 @@ OSErr FSpCreatePrivateFile(const FSSpec* spec, SInt16* dataForkRefNum)
         unlinkat(at.folder, at.name.c_str(), 0);
         return OSErrFromErrno(error);
     }
+    // A file nobody can write through is not left behind.
+    if (const OSErr err = ForkTable::Shared().Adopt(item, fd, dataForkRefNum)) {
+        unlinkat(at.folder, at.name.c_str(), 0);
+        return err;
+    }
     TheCatalog().Added(item);
-    return ForkTable::Shared().Adopt(item, fd, dataForkRefNum);
+    return noErr;
 }
 
 OSErr FSpDirCreate(const FSSpec* spec, SInt16, SInt32* createdDirID)

@@ -21,10 +21,12 @@ public:
     static ForkTable& Shared();
 
     OSErr Open(const CatalogItem& item, bool resource, SInt8 permission, SInt16* refNum);
-    // Takes `fd`, the regular file `item` open for reading and writing, as its data fork.
+    // Takes `fd`, the regular file `item` open for reading and writing, as its data
+    // fork; closes it when no number is left.
     OSErr Adopt(const CatalogItem& item, int fd, SInt16* refNum);
     // Writes the information of the regular file open as data fork `refNum` through its
-    // descriptor, as the catalog writes an item's; a change of its kind is paramErr.
+    // descriptor, as the catalog writes an item's; Finder information, the lock and a
+    // change of its kind are paramErr.
     OSErr SetInfo(SInt16 refNum, FSCatalogInfoBitmap whichInfo, const FSCatalogInfo& info);
     OSErr Read(SInt16 refNum, UInt16 positionMode, SInt64 offset, UInt32 count, void* buffer, UInt32* actual);
     OSErr Write(SInt16 refNum, UInt16 positionMode, SInt64 offset, UInt32 count, const void* buffer, UInt32* actual);
