@@ -112,10 +112,17 @@ void CCopyFileThread::DoFileAction()
 
     // The temporary name is its own catalog name: nothing to resolve. Until it is
     // complete and has its owner and rights, only the running user can open it.
+    // The data and the information go through the one open file that creates it.
     FSSpec temporarySpec{mDstVRefNum, mDstDirID, {}};
     std::memcpy(temporarySpec.name, kTemporaryFileName, kTemporaryFileName[0] + 1u);
     CFileObject temporary(&temporarySpec);
-    const auto create = [this] { return UFile::CreatePrivateItem(mDstVRefNum, mDstDirID, kTemporaryFileName, false); };
+    const auto create = [&] {
+        SInt16 refNum = LFileStream::kClosed;
+        const OSErr err = FSpCreatePrivateFile(&temporarySpec, &refNum);
+        if (err == noErr)
+            temporary.AdoptDataFork(refNum);
+        return err;
+    };
     OSErr err = create();
     // What an interrupted run left under the temporary name goes first.
     if (err == dupFNErr) {
@@ -135,14 +142,24 @@ void CCopyFileThread::DoFileAction()
     if (resourceSize != 0 && mError == noErr)
         CopyFork(source, temporary, true, resourceSize, buffer.GetPtr(), buffer.GetSize());
     source.Close();
-    // Network and full volumes may report a failed write only when the file is closed.
-    if (const OSErr err = temporary.Close())
-        Fail(err, kWriteClass);
     if (mError != noErr) {
+        temporary.Close();
         CFileObject::Delete(mDstVRefNum, mDstDirID, kTemporaryFileName);
         return;
     }
     PutInPlace(temporary);
+}
+
+// Network and full volumes may report a failed write only when the file is closed:
+// a copy whose close fails goes, and the old item stays.
+Boolean CCopyFileThread::CloseTemporary(CFileObject& temporary)
+{
+    const OSErr err = temporary.Close();
+    if (err == noErr)
+        return true;
+    Fail(err, kWriteClass);
+    CFileObject::Delete(mDstVRefNum, mDstDirID, kTemporaryFileName);
+    return false;
 }
 
 void CCopyFileThread::CopyFork(CFileObject& source, CFileObject& temporary, Boolean resource, UInt64 size,
@@ -183,13 +200,6 @@ void CCopyFileThread::CopyFork(CFileObject& source, CFileObject& temporary, Bool
         if (YieldSelf())
             return Fail(kCancelledErr, 0);
     }
-    // Skipped zero blocks at the end leave the file short until its size is set; a
-    // file already whole is not truncated, which would cost the file system work.
-    SInt64 written = 0;
-    if (!resource && FSGetForkSize(to, &written) == noErr && written < SInt64(size)) {
-        if (const OSErr err = FSSetForkSize(to, fsFromStart, SInt64(size)))
-            return Fail(err, kWriteClass);
-    }
 }
 
 Boolean CCopyFileThread::ReplaceWithTemporary(const FSSpec& temporary, const HFSUniStr255& name, FSSpec* placed)
@@ -223,24 +233,36 @@ void CCopyFileThread::PutInPlace(CFileObject& temporary)
     // A source removed while it was copied leaves the old item in place.
     FSCatalogInfo now{};
     if (const OSErr err = UFile::GetMacOSXInfos(mSrcVRefNum, mSrcDirID, mName, &now, nullptr, kFSCatInfoNone)) {
+        temporary.Close();
         CFileObject::Delete(mDstVRefNum, mDstDirID, kTemporaryFileName);
         return Fail(err, kWriteClass);
     }
+    // A plain file takes its information through the file still open, the rest (a link
+    // or node, which takes the file's place, and Finder information, which may say it
+    // is one) by name once the file is closed.
+    const Boolean throughFile = (mode_t(info.permissions[2]) & S_IFMT) == S_IFREG && !HasFinderInfo(info);
+    const auto write = [&](FSCatalogInfoBitmap bitmap) {
+        return throughFile ? FSSetForkCatalogInfo(temporary.GetDataForkRefNum(), bitmap, &info)
+                           : UFile::SetMacOSXInfos(&temporarySpec, &info, nullptr, bitmap);
+    };
+    if (!throughFile && !CloseTemporary(temporary))
+        return;
     if (HasFinderInfo(info)) {
         const long accessWord = long(AccessWord::FromMode(mode_t(info.permissions[2])));
         if (const OSErr err = UFile::SetOwner(temporarySpec.vRefNum, temporarySpec.parID, temporarySpec.name,
                                               long(info.permissions[0]), long(info.permissions[1]), accessWord))
             Fail(err, kWriteClass);
-        if (const OSErr err = UFile::SetMacOSXInfos(&temporarySpec, &info, nullptr,
-                                                    kFSCatInfoFinderInfo | kFSCatInfoFinderXInfo))
+        if (const OSErr err = write(kFSCatInfoFinderInfo | kFSCatInfoFinderXInfo))
             Fail(err, kWriteClass);
     }
-    if (const OSErr err = UFile::SetMacOSXInfos(&temporarySpec, &info, nullptr, UFile::kCopiedInfo & ~kTimesInfo))
+    if (const OSErr err = write(UFile::kCopiedInfo & ~kTimesInfo))
         Fail(err, kWriteClass);
     if (mError == noErr) {
-        if (const OSErr err = UFile::SetMacOSXInfos(&temporarySpec, &info, nullptr, kTimesInfo))
+        if (const OSErr err = write(kTimesInfo))
             Fail(err, kWriteClass);
     }
+    if (throughFile && !CloseTemporary(temporary))
+        return;
 
     // The old item is replaced in one step: the name never goes missing.
     FSSpec copy{};

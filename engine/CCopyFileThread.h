@@ -1,7 +1,7 @@
 #pragma once
 // Copies one file into a destination folder, replacing the item of the same name
 // there. Both forks go into the temporary file first, made private to the running
-// user; the complete copy then receives the source's owner, permissions, catalog
+// user and kept open; the complete copy then receives the source's owner, permissions, catalog
 // information, extended attributes and times, and only then takes the final name in
 // place of the old item, in one step, before it is locked like the source. A copy
 // that fails or is cancelled leaves the old item untouched and no temporary file.
@@ -56,6 +56,9 @@ private:
                      long bufferSize);
     // The temporary file takes the source's name and information.
     void PutInPlace(CFileObject& temporary);
+    // Closes the temporary file; false, with mError, when the close failed and the
+    // file is gone.
+    Boolean CloseTemporary(CFileObject& temporary);
 
     OSErr mSourceRead = fnfErr; // until read
     FSCatalogInfo mSourceInfo{};

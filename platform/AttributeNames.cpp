@@ -10,7 +10,7 @@ AttributeNames& AttributeNames::Shared()
     return names;
 }
 
-const std::vector<std::string>* AttributeNames::Names(const std::string& path, const struct stat& info)
+const std::vector<std::string>* AttributeNames::Names(const ItemAt& item, const struct stat& info)
 {
     const std::pair key{info.st_dev, info.st_ino};
     if (const auto known = mEntries.find(key); known != mEntries.end()) {
@@ -19,22 +19,22 @@ const std::vector<std::string>* AttributeNames::Names(const std::string& path, c
         mEntries.erase(known);
     }
     Entry entry{info.st_ctim, {}};
-    if (ExtendedAttributes::ListNames(path, &entry.names) != noErr)
+    if (ExtendedAttributes::ListNames(item, &entry.names) != noErr)
         return nullptr;
     if (mEntries.size() >= kCapacity)
         mEntries.clear();
     return &mEntries.emplace(key, std::move(entry)).first->second.names;
 }
 
-bool AttributeNames::MayHold(const std::string& path, const struct stat& info, const char* name)
+bool AttributeNames::MayHold(const ItemAt& item, const struct stat& info, const char* name)
 {
-    const std::vector<std::string>* names = Names(path, info);
+    const std::vector<std::string>* names = Names(item, info);
     return !names || std::find(names->begin(), names->end(), name) != names->end();
 }
 
-bool AttributeNames::MayHoldOthers(const std::string& path, const struct stat& info)
+bool AttributeNames::MayHoldOthers(const ItemAt& item, const struct stat& info)
 {
-    const std::vector<std::string>* names = Names(path, info);
+    const std::vector<std::string>* names = Names(item, info);
     return !names || std::any_of(names->begin(), names->end(), ExtendedAttributes::IsOther);
 }
 

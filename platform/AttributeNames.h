@@ -15,24 +15,25 @@
 #include <utility>
 #include <vector>
 
+#include "platform/HeldFolder.h"
 #include "platform/MacTypes.h"
 
 class AttributeNames {
 public:
     static AttributeNames& Shared();
 
-    // Whether the item at `path`, whose status is `info`, may hold attribute `name`:
+    // Whether `item`, whose status is `info`, may hold attribute `name`:
     // false only when its listing says it does not.
-    bool MayHold(const std::string& path, const struct stat& info, const char* name);
+    bool MayHold(const ItemAt& item, const struct stat& info, const char* name);
     // Whether it may hold attributes other than the Finder information and resource fork.
-    bool MayHoldOthers(const std::string& path, const struct stat& info);
+    bool MayHoldOthers(const ItemAt& item, const struct stat& info);
     // After a change of the item's attributes.
     void Forget(dev_t device, ino_t inode);
 
 private:
     AttributeNames() = default;
     // The item's names; null when they cannot be listed.
-    const std::vector<std::string>* Names(const std::string& path, const struct stat& info);
+    const std::vector<std::string>* Names(const ItemAt& item, const struct stat& info);
 
     struct InodeHash {
         std::size_t operator()(const std::pair<dev_t, ino_t>& key) const

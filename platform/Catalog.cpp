@@ -30,24 +30,29 @@ bool NeedsListing(const std::string& macName)
 // The path that system calls take into a folder.
 std::string FolderAccessPath(const CatalogItem& folder)
 {
-    return folder.ownFolder ? folder.ownFolder->PathOf("") : folder.AccessPath();
+    return folder.ownFolder ? folder.ownFolder->At("").Path() : folder.AccessPath().Path();
 }
 
 } // namespace
 
-std::string CatalogItem::SiblingAccessPath(const std::string& sibling) const
+ItemAt CatalogItem::SiblingAccessPath(const std::string& sibling) const
 {
     // An item without a place (one that cannot be made) gives no path that reaches anything.
     if (path.empty())
-        return path;
+        return ItemAt{};
     if (parentFolder)
-        return parentFolder->PathOf(sibling);
-    return path.substr(0, path.size() - name.size()) + sibling;
+        return parentFolder->At(sibling);
+    return ItemAt{AT_FDCWD, path.substr(0, path.size() - name.size()) + sibling};
 }
 
-std::string CatalogItem::ChildAccessPath(const std::string& child) const
+ItemAt CatalogItem::ChildAccessPath(const std::string& child) const
 {
-    return ownFolder ? ownFolder->PathOf(child) : ChildPath(AccessPath(), child);
+    if (ownFolder)
+        return ownFolder->At(child);
+    ItemAt folder = AccessPath();
+    if (!folder.name.empty())
+        folder.name = ChildPath(folder.name, child);
+    return folder;
 }
 
 bool CatalogItem::Restat()
@@ -148,7 +153,9 @@ OSErr Catalog::Folder(SInt16 vRefNum, SInt32 dirID, CatalogItem* item, bool fres
 
 void Catalog::Hold(SInt32 dirID, CatalogItem* folder)
 {
-    // Items are reached through /proc/self/fd: without /proc (a chroot) nothing is held.
+    // A held folder is listed, and on kernels without the attribute calls relative to a
+    // folder its items' attributes reached, through /proc/self/fd: without /proc (a
+    // chroot) nothing is held.
     static const bool procMounted = access("/proc/self/fd", X_OK) == 0;
     if (!procMounted)
         return;
@@ -208,6 +215,19 @@ void Catalog::ReleaseVolume(SInt16 vRefNum)
 
 OSErr Catalog::Child(const CatalogItem& folder, SInt32 dirID, const std::string& diskName, CatalogItem* item)
 {
+    if (const OSErr err = Place(folder, dirID, diskName, item))
+        return err;
+    if (!item->Restat())
+        return errno == ENOTDIR ? OSErr(dirNFErr) : OSErrFromErrno(errno);
+    if (!HoldsExactName(folder, dirID, diskName))
+        return fnfErr;
+    if (item->IsFolder())
+        Table(*folder.volume)->IDFor(item->info, item->birth, dirID, diskName);
+    return noErr;
+}
+
+OSErr Catalog::Place(const CatalogItem& folder, SInt32 dirID, const std::string& diskName, CatalogItem* item)
+{
     item->volume = folder.volume;
     item->parentID = dirID;
     item->name = diskName;
@@ -226,12 +246,6 @@ OSErr Catalog::Child(const CatalogItem& folder, SInt32 dirID, const std::string&
     if (item->path.size() >= PATH_MAX)
         return OSErrFromErrno(ENAMETOOLONG);
     item->parentFolder = folder.ownFolder;
-    if (!item->Restat())
-        return errno == ENOTDIR ? OSErr(dirNFErr) : OSErrFromErrno(errno);
-    if (!HoldsExactName(folder, dirID, diskName))
-        return fnfErr;
-    if (item->IsFolder())
-        Table(*folder.volume)->IDFor(item->info, item->birth, dirID, diskName);
     return noErr;
 }
 
@@ -283,6 +297,20 @@ OSErr Catalog::Lookup(SInt16 vRefNum, SInt32 dirID, const std::string& macName, 
         }
     }
     return err;
+}
+
+OSErr Catalog::NewItem(SInt16 vRefNum, SInt32 dirID, const std::string& macName, CatalogItem* item)
+{
+    // A name that may stand for another (a short form, one converted) is looked up.
+    if (dirID == fsRtParID || macName.empty() || NeedsListing(macName)) {
+        const OSErr err = Lookup(vRefNum, dirID, macName, item);
+        return err == noErr ? OSErr(dupFNErr) : err == fnfErr && !item->path.empty() ? OSErr(noErr) : err;
+    }
+    CatalogItem folder;
+    if (const OSErr err = Folder(vRefNum, dirID, &folder, false))
+        return err;
+    const auto diskName = MacNames::DiskFromUnicode(MacNames::UnicodeFromMacName(macName));
+    return diskName ? Place(folder, dirID, *diskName, item) : OSErr(bdNamErr);
 }
 
 OSErr Catalog::FindByMacName(const CatalogItem& folder, SInt32 dirID, const std::string& macName, CatalogItem* item)
@@ -353,12 +381,15 @@ OSErr Catalog::Listing(const CatalogItem& folder, SInt32 dirID, FolderListing** 
 FolderListing::NodeIDFunction Catalog::NodeIDs(const CatalogItem& folder, SInt32 dirID)
 {
     const SInt16 vRefNum = folder.volume->vRefNum;
-    const std::string path = FolderAccessPath(folder);
-    return [this, vRefNum, dirID, path](const std::string& name, ino_t inode) -> UInt32 {
+    const std::shared_ptr<const HeldFolder> held = folder.ownFolder;
+    const std::string path = held ? std::string() : FolderAccessPath(folder);
+    return [this, vRefNum, dirID, held, path](const std::string& name, ino_t inode) -> UInt32 {
         struct stat info;
         timespec birth;
         const auto table = mTables.find(vRefNum);
-        if (table == mTables.end() || StatWithBirth(ChildPath(path, name), false, &info, &birth) != 0)
+        const int status = held ? StatWithBirthAt(held->Fd(), name, &info, &birth)
+                                : StatWithBirth(ChildPath(path, name), false, &info, &birth);
+        if (table == mTables.end() || status != 0)
             return UInt32(inode);
         if (S_ISDIR(info.st_mode))
             return UInt32(table->second->IDFor(info, birth, dirID, name));

@@ -32,16 +32,18 @@ struct CatalogItem {
     std::shared_ptr<const HeldFolder> parentFolder;
     std::shared_ptr<const HeldFolder> ownFolder;
     bool staleStatus = false; // a held folder's status from when it was opened
+    int openFile = -1;        // the file open, when its information goes through it
 
     bool IsRoot() const { return parentID == fsRtParID; }
     bool IsFolder() const { return S_ISDIR(info.st_mode); }
-    // The path that system calls take to the item: through the folder it was reached
-    // by during a pass, else its path. `path` is what the item is shown by.
-    std::string AccessPath() const { return SiblingAccessPath(name); }
+    // How system calls reach the item: by its name in the folder it was reached by
+    // during a pass, else by its path; an open file by its descriptor alone. `path` is
+    // what the item is shown by.
+    ItemAt AccessPath() const { return openFile >= 0 ? ItemAt{openFile, ""} : SiblingAccessPath(name); }
     // The same for another name in the item's folder.
-    std::string SiblingAccessPath(const std::string& sibling) const;
+    ItemAt SiblingAccessPath(const std::string& sibling) const;
     // The same for an item inside this folder.
-    std::string ChildAccessPath(const std::string& child) const;
+    ItemAt ChildAccessPath(const std::string& child) const;
     // Reads the item's status afresh (a root's mount point followed, nothing else).
     bool Restat();
 };
@@ -70,6 +72,10 @@ public:
     // (vol, 1, volume name) the root.
     // fnfErr when it does not exist, with `item` holding the name it would have.
     OSErr Lookup(SInt16 vRefNum, SInt32 dirID, const std::string& macName, CatalogItem* item);
+    // Where a new item named `macName` goes in folder `dirID`, without looking for one
+    // there: its maker finds out, at once (O_EXCL). dupFNErr where a name that must be
+    // looked up is taken.
+    OSErr NewItem(SInt16 vRefNum, SInt32 dirID, const std::string& macName, CatalogItem* item);
     // The item of folder `dirID` whose bytes on disk are `diskName`.
     OSErr LookupDisk(SInt16 vRefNum, SInt32 dirID, const std::string& diskName, CatalogItem* item);
     // Entry `index` (1-based) of folder `dirID`; fnfErr past the end.
@@ -111,6 +117,8 @@ private:
     OSErr CurrentStatus(const CatalogItem& folder, struct stat* info);
     OSErr Listing(const CatalogItem& folder, SInt32 dirID, FolderListing** listing);
     OSErr Child(const CatalogItem& folder, SInt32 dirID, const std::string& diskName, CatalogItem* item);
+    // The item `diskName` of `folder` as it would be, not looked up.
+    OSErr Place(const CatalogItem& folder, SInt32 dirID, const std::string& diskName, CatalogItem* item);
     bool HoldsExactName(const CatalogItem& folder, SInt32 dirID, const std::string& diskName);
     OSErr FindByMacName(const CatalogItem& folder, SInt32 dirID, const std::string& macName, CatalogItem* item);
     FolderListing::NodeIDFunction NodeIDs(const CatalogItem& folder, SInt32 dirID);

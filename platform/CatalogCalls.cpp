@@ -13,6 +13,7 @@
 #include "platform/AccessWord.h"
 #include "platform/CatalogRecord.h"
 #include "platform/Files.h"
+#include "platform/ForkTable.h"
 #include "platform/MacDates.h"
 #include "platform/MacNames.h"
 #include "platform/PosixError.h"
@@ -108,7 +109,7 @@ OSErr Create(CatalogItem& item, OSErr lookup, Make make)
         return dupFNErr;
     if (lookup != fnfErr)
         return lookup;
-    if (make(item.AccessPath().c_str()) != 0)
+    if (make(item.AccessPath()) != 0)
         return OSErrFromErrno(errno);
     if (!item.Restat())
         return OSErrFromErrno(errno);
@@ -122,38 +123,38 @@ OSErr Create(CatalogItem& item, OSErr lookup, Make make)
 constexpr mode_t kPrivateFileMode = S_IRUSR | S_IWUSR;
 constexpr mode_t kPrivateFolderMode = S_IRWXU;
 
-int MakeFile(const char* path, bool privately)
+int MakeFile(const ItemAt& at, bool privately)
 {
-    const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, privately ? kPrivateFileMode : 0666);
+    const int fd = openat(at.folder, at.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, privately ? kPrivateFileMode : 0666);
     if (fd < 0)
         return -1;
     const int status = privately ? fchmod(fd, kPrivateFileMode) : 0;
     return close(fd) == 0 ? status : -1;
 }
 
-int MakeFolder(const char* path, bool privately)
+int MakeFolder(const ItemAt& at, bool privately)
 {
-    if (mkdir(path, privately ? kPrivateFolderMode : 0777) != 0)
+    if (mkdirat(at.folder, at.name.c_str(), privately ? kPrivateFolderMode : 0777) != 0)
         return -1;
-    return privately ? chmod(path, kPrivateFolderMode) : 0;
+    return privately ? fchmodat(at.folder, at.name.c_str(), kPrivateFolderMode, 0) : 0;
 }
 
-int MakeSharedFile(const char* path)
+int MakeSharedFile(const ItemAt& at)
 {
-    return MakeFile(path, false);
+    return MakeFile(at, false);
 }
 
-int MakeSharedFolder(const char* path)
+int MakeSharedFolder(const ItemAt& at)
 {
-    return MakeFolder(path, false);
+    return MakeFolder(at, false);
 }
 
 OSErr Delete(const CatalogItem& item)
 {
     if (item.IsRoot())
         return fBsyErr;
-    const std::string path = item.AccessPath();
-    const int status = item.IsFolder() ? rmdir(path.c_str()) : unlink(path.c_str());
+    const ItemAt at = item.AccessPath();
+    const int status = unlinkat(at.folder, at.name.c_str(), item.IsFolder() ? AT_REMOVEDIR : 0);
     if (status != 0)
         return CatalogRecord::LockedAware(item, errno == EEXIST ? OSErr(fBsyErr) : OSErrFromErrno(errno));
     TheCatalog().Removed(item);
@@ -161,11 +162,12 @@ OSErr Delete(const CatalogItem& item)
 }
 
 // Renames or moves without ever replacing an item that is there.
-OSErr Move(const CatalogItem& item, const std::string& newPath)
+OSErr Move(const CatalogItem& item, const ItemAt& to)
 {
     if (item.IsRoot())
         return paramErr;
-    if (renameat2(AT_FDCWD, item.AccessPath().c_str(), AT_FDCWD, newPath.c_str(), RENAME_NOREPLACE) != 0)
+    const ItemAt from = item.AccessPath();
+    if (renameat2(from.folder, from.name.c_str(), to.folder, to.name.c_str(), RENAME_NOREPLACE) != 0)
         return CatalogRecord::LockedAware(item, errno == EINVAL ? OSErr(badMovErr) : OSErrFromErrno(errno));
     return noErr;
 }
@@ -194,10 +196,9 @@ OSErr Replace(CatalogItem& item, CatalogItem& holder, FSRef* newRef, FSRef* repl
     if (item.IsRoot())
         return paramErr;
     const bool exchange = item.IsFolder() || holder.IsFolder();
-    const std::string from = item.AccessPath();
-    const std::string to = holder.AccessPath();
-    const int status = exchange ? renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE)
-                                : rename(from.c_str(), to.c_str());
+    const ItemAt from = item.AccessPath();
+    const ItemAt to = holder.AccessPath();
+    const int status = renameat2(from.folder, from.name.c_str(), to.folder, to.name.c_str(), exchange ? RENAME_EXCHANGE : 0);
     if (status != 0) {
         const int error = errno;
         // A file system that cannot exchange names (a network one) says so in these ways.
@@ -568,6 +569,39 @@ OSErr FSpCreate(const FSSpec* spec, OSType creator, OSType fileType, SInt16)
     return err;
 }
 
+OSErr FSpCreatePrivateFile(const FSSpec* spec, SInt16* dataForkRefNum)
+{
+    if (!spec || !dataForkRefNum)
+        return paramErr;
+    CatalogItem item;
+    if (const OSErr err = TheCatalog().NewItem(spec->vRefNum, DirectoryOrRoot(spec->parID), MacNames::FromPascal(spec->name), &item))
+        return err;
+    const ItemAt at = item.AccessPath();
+    const int fd = openat(at.folder, at.name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kPrivateFileMode);
+    if (fd < 0)
+        return OSErrFromErrno(errno);
+    // The umask may have taken the owner's own rights, which writing attributes needs:
+    // given back only then.
+    bool made = StatWithBirthAt(fd, "", &item.info, &item.birth, &item.immutable) == 0;
+    if (made && (item.info.st_mode & kPrivateFileMode) != kPrivateFileMode) {
+        made = fchmod(fd, kPrivateFileMode) == 0;
+        item.info.st_mode = S_IFREG | kPrivateFileMode;
+    }
+    if (!made) {
+        const int error = errno;
+        close(fd);
+        unlinkat(at.folder, at.name.c_str(), 0);
+        return OSErrFromErrno(error);
+    }
+    // A file nobody can write through is not left behind.
+    if (const OSErr err = ForkTable::Shared().Adopt(item, fd, dataForkRefNum)) {
+        unlinkat(at.folder, at.name.c_str(), 0);
+        return err;
+    }
+    TheCatalog().Added(item);
+    return noErr;
+}
+
 OSErr FSpDirCreate(const FSSpec* spec, SInt16, SInt32* createdDirID)
 {
     CatalogItem item;
@@ -588,7 +622,7 @@ OSErr DirCreate(SInt16 vRefNum, SInt32 parentDirID, ConstStr255Param name, SInt3
 
 // Given the permissions, the item is made privately before they are written.
 static OSErr CreateUnicode(const FSRef* parent, UniCharCount nameLength, const UniChar* name,
-                           FSCatalogInfoBitmap whichInfo, const FSCatalogInfo* info, int (*make)(const char*, bool),
+                           FSCatalogInfoBitmap whichInfo, const FSCatalogInfo* info, int (*make)(const ItemAt&, bool),
                            CatalogItem* item)
 {
     CatalogItem folder;
@@ -598,7 +632,7 @@ static OSErr CreateUnicode(const FSRef* parent, UniCharCount nameLength, const U
         return err;
     const bool privately = info && (whichInfo & kFSCatInfoPermissions);
     OSErr err = Create(*item, TheCatalog().LookupDisk(folder.volume->vRefNum, dirID, diskName, item),
-                       [&](const char* path) { return make(path, privately); });
+                       [&](const ItemAt& at) { return make(at, privately); });
     if (!err && info && whichInfo)
         err = CatalogRecord::SetFull(*item, whichInfo, *info);
     return err;
@@ -650,7 +684,10 @@ OSErr FSpMakeHardLink(const FSSpec* existing, const FSSpec* link)
     CatalogItem item;
     // linkat without AT_SYMLINK_FOLLOW: a symbolic link gets a name of its own, not its target.
     return Create(item, ItemFromSpec(link, &item),
-                  [&](const char* path) { return linkat(AT_FDCWD, file.path.c_str(), AT_FDCWD, path, 0); });
+                  [&](const ItemAt& at) {
+                      const ItemAt from = file.AccessPath();
+                      return linkat(from.folder, from.name.c_str(), at.folder, at.name.c_str(), 0);
+                  });
 }
 
 OSErr FSDeleteObject(const FSRef* ref)

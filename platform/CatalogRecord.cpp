@@ -48,7 +48,8 @@ bool IsElfProgram(const CatalogItem& item)
 {
     if (!S_ISREG(item.info.st_mode) || !(item.info.st_mode & 0111))
         return false;
-    const int fd = open(item.AccessPath().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const ItemAt at = item.AccessPath();
+    const int fd = openat(at.folder, at.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
     char magic[4] = {};
@@ -83,12 +84,13 @@ template <typename Make>
 OSErr ReplaceWithNode(CatalogItem& item, Make make)
 {
     // A short name beside the item: the item's own name may already use all 255 bytes.
-    const std::string temporary = item.SiblingAccessPath(".varno-node-" + std::to_string(getpid()));
-    if (make(temporary.c_str()) != 0)
+    const ItemAt temporary = item.SiblingAccessPath(".varno-node-" + std::to_string(getpid()));
+    const ItemAt at = item.AccessPath();
+    if (make(temporary) != 0)
         return OSErrFromErrno(errno);
-    if (rename(temporary.c_str(), item.AccessPath().c_str()) != 0) {
+    if (renameat(temporary.folder, temporary.name.c_str(), at.folder, at.name.c_str()) != 0) {
         const int error = errno;
-        unlink(temporary.c_str());
+        unlinkat(temporary.folder, temporary.name.c_str(), 0);
         return OSErrFromErrno(error);
     }
     if (const OSErr err = StatAgain(item))
@@ -104,14 +106,15 @@ OSErr MakeSymbolicLink(CatalogItem& item)
     if (!S_ISREG(item.info.st_mode) || item.info.st_size <= 0 || item.info.st_size >= PATH_MAX)
         return paramErr;
     std::string target(std::size_t(item.info.st_size), '\0');
-    const int fd = open(item.AccessPath().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const ItemAt at = item.AccessPath();
+    const int fd = openat(at.folder, at.name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return OSErrFromErrno(errno);
     const ssize_t length = read(fd, target.data(), target.size());
     close(fd);
     if (length != ssize_t(target.size()) || target.find('\0') != std::string::npos)
         return paramErr;
-    return ReplaceWithNode(item, [&](const char* path) { return symlink(target.c_str(), path); });
+    return ReplaceWithNode(item, [&](const ItemAt& node) { return symlinkat(target.c_str(), node.folder, node.name.c_str()); });
 }
 
 OSErr MakeNode(CatalogItem& item, mode_t mode, UInt32 deviceWord)
@@ -124,10 +127,10 @@ OSErr MakeNode(CatalogItem& item, mode_t mode, UInt32 deviceWord)
     if (!S_ISREG(item.info.st_mode) || item.info.st_size != 0)
         return paramErr;
     // Made private; the owner and the mode that follow open it as the source's.
-    return ReplaceWithNode(item, [&](const char* path) {
-        if (mknod(path, type | S_IRUSR | S_IWUSR, DeviceFromWord(deviceWord)) != 0)
+    return ReplaceWithNode(item, [&](const ItemAt& node) {
+        if (mknodat(node.folder, node.name.c_str(), type | S_IRUSR | S_IWUSR, DeviceFromWord(deviceWord)) != 0)
             return -1;
-        return chmod(path, S_IRUSR | S_IWUSR);
+        return fchmodat(node.folder, node.name.c_str(), S_IRUSR | S_IWUSR, 0);
     });
 }
 
@@ -159,7 +162,9 @@ OSErr WriteFinderInfo(CatalogItem& item, const FinderInfoBytes& bytes)
 OSErr WriteTimes(const CatalogItem& item, const timespec& access, const timespec& modification)
 {
     const timespec times[2] = {access, modification};
-    if (utimensat(AT_FDCWD, item.AccessPath().c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
+    const ItemAt at = item.AccessPath();
+    const int status = at.Itself() ? futimens(at.folder, times) : utimensat(at.folder, at.name.c_str(), times, AT_SYMLINK_NOFOLLOW);
+    if (status != 0)
         return OSErrFromErrno(errno);
     return noErr;
 }
@@ -259,7 +264,8 @@ OSErr SetLocked(const CatalogItem& item, bool locked)
         return permErr;
     if (!S_ISREG(item.info.st_mode) && !S_ISDIR(item.info.st_mode))
         return paramErr;
-    const int fd = open(item.AccessPath().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const ItemAt at = item.AccessPath();
+    const int fd = openat(at.folder, at.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return OSErrFromErrno(errno);
     int flags = 0;
@@ -394,7 +400,9 @@ OSErr SetOwnerAndMode(const CatalogItem& item, uid_t owner, gid_t group, mode_t 
         return permErr;
     OSErr err = noErr;
     const bool ownerChanges = item.info.st_uid != owner || item.info.st_gid != group;
-    if (ownerChanges && !item.volume->ignoresOwnership && lchown(item.AccessPath().c_str(), owner, group) != 0) {
+    const ItemAt at = item.AccessPath();
+    if (ownerChanges && !item.volume->ignoresOwnership &&
+        fchownat(at.folder, at.name.c_str(), owner, group, AT_SYMLINK_NOFOLLOW | (at.Itself() ? AT_EMPTY_PATH : 0)) != 0) {
         err = LockedAware(item, OSErrFromErrno(errno));
         // Set-uid and set-gid never go to an item whose owner could not be given.
         mode &= ~mode_t(S_ISUID | S_ISGID);
@@ -402,7 +410,8 @@ OSErr SetOwnerAndMode(const CatalogItem& item, uid_t owner, gid_t group, mode_t 
     // Links have no mode of their own; a volume without owners may refuse modes.
     if (S_ISLNK(item.info.st_mode) || (!ownerChanges && (item.info.st_mode & 07777) == (mode & 07777)))
         return err;
-    if (chmod(item.AccessPath().c_str(), mode & 07777) != 0 && !(item.volume->ignoresOwnership && errno == EPERM) && !err)
+    const int status = at.Itself() ? fchmod(at.folder, mode & 07777) : fchmodat(at.folder, at.name.c_str(), mode & 07777, 0);
+    if (status != 0 && !(item.volume->ignoresOwnership && errno == EPERM) && !err)
         err = LockedAware(item, OSErrFromErrno(errno));
     return err;
 }

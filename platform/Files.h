@@ -421,6 +421,11 @@ OSErr FSGetCatalogInfoBulk(FSIterator iterator, ItemCount maximumObjects, ItemCo
 
 // Creating, renaming, moving and deleting.
 OSErr FSpCreate(const FSSpec* spec, OSType creator, OSType fileType, SInt16 scriptTag);
+// Linux: creates the file `spec` names, which must not exist (dupFNErr), readable and
+// writable by the running user alone whatever the umask, and opens its data fork for
+// reading and writing: its data and, through FSSetForkCatalogInfo, its information go
+// through that one open file.
+OSErr FSpCreatePrivateFile(const FSSpec* spec, SInt16* dataForkRefNum);
 OSErr FSpDirCreate(const FSSpec* spec, SInt16 scriptTag, SInt32* createdDirID);
 OSErr DirCreate(SInt16 vRefNum, SInt32 parentDirID, ConstStr255Param name, SInt32* createdDirID);
 // Linux: with kFSCatInfoPermissions the new item is made private to the running user
@@ -469,10 +474,14 @@ OSErr FSSetForkSize(SInt16 forkRefNum, UInt16 positionMode, SInt64 positionOffse
 OSErr FSGetForkPosition(SInt16 forkRefNum, SInt64* position);
 OSErr FSSetForkPosition(SInt16 forkRefNum, UInt16 positionMode, SInt64 positionOffset);
 OSErr FSCloseFork(SInt16 forkRefNum);
+// Linux: writes information onto the regular file whose data fork is open for writing
+// as `forkRefNum`, through the open file, as FSSetCatalogInfo writes it; Finder
+// information, the lock and a change of the item's kind are paramErr.
+OSErr FSSetForkCatalogInfo(SInt16 forkRefNum, FSCatalogInfoBitmap whichInfo, const FSCatalogInfo* info);
 // Linux: `count` bytes of an open data fork into another open data fork at the same
 // offsets, copied inside the kernel where the file systems allow it, else through a
-// buffer of the platform; holes of the source stay holes either way (the written
-// fork's size is then left short of them). paramErr where the two forks cannot be
+// buffer of the platform; holes of the source stay holes either way, and the written
+// fork reaches at least the range's end. paramErr where the two forks cannot be
 // copied this way (resource forks) or the source cannot be read: read and write.
 OSErr FSCopyForkRange(SInt16 fromRefNum, SInt16 toRefNum, SInt64 offset, UInt32 count);
 OSErr FSpOpenDF(const FSSpec* spec, SInt8 permission, SInt16* refNum);

@@ -87,6 +87,11 @@ OSErr FSGetForkSize(SInt16 forkRefNum, SInt64* forkSize)
     return forkSize ? ForkTable::Shared().GetSize(forkRefNum, forkSize) : OSErr(paramErr);
 }
 
+OSErr FSSetForkCatalogInfo(SInt16 forkRefNum, FSCatalogInfoBitmap whichInfo, const FSCatalogInfo* info)
+{
+    return info ? ForkTable::Shared().SetInfo(forkRefNum, whichInfo, *info) : OSErr(paramErr);
+}
+
 OSErr FSSetForkSize(SInt16 forkRefNum, UInt16 positionMode, SInt64 positionOffset)
 {
     return ForkTable::Shared().SetSize(forkRefNum, positionMode, positionOffset);

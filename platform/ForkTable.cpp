@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/AttributeNames.h"
+#include "platform/CatalogRecord.h"
 #include "platform/ExtendedAttributes.h"
 #include "platform/PosixError.h"
 
@@ -31,10 +32,8 @@ OSErr ForkTable::Open(const CatalogItem& item, bool resource, SInt8 permission, 
     if (item.IsFolder())
         return notAFileErr;
     Fork fork;
-    fork.path = item.AccessPath();
-    fork.folder = item.parentFolder;
-    fork.device = item.info.st_dev;
-    fork.inode = item.info.st_ino;
+    fork.item = item;
+    const ItemAt at = item.AccessPath();
     fork.sparse = item.info.st_blocks * 512 < item.info.st_size;
     fork.resource = resource;
     const bool regular = S_ISREG(item.info.st_mode);
@@ -43,29 +42,63 @@ OSErr ForkTable::Open(const CatalogItem& item, bool resource, SInt8 permission, 
         return wrPermErr;
     if (resource) {
         std::optional<std::string> contents;
-        if (regular && AttributeNames::Shared().MayHold(fork.path, item.info, ExtendedAttributes::kResourceFork)) {
-            if (const OSErr err = ExtendedAttributes::Get(fork.path, ExtendedAttributes::kResourceFork, &contents))
+        if (regular && AttributeNames::Shared().MayHold(at, item.info, ExtendedAttributes::kResourceFork)) {
+            if (const OSErr err = ExtendedAttributes::Get(at, ExtendedAttributes::kResourceFork, &contents))
                 return err;
         }
         fork.contents = contents.value_or("");
     } else if (regular) {
         const int access = permission == fsRdPerm ? O_RDONLY : O_RDWR;
-        fork.fd = open(fork.path.c_str(), access | O_NOFOLLOW | O_CLOEXEC);
+        fork.fd = openat(at.folder, at.name.c_str(), access | O_NOFOLLOW | O_CLOEXEC);
         if (fork.fd < 0 && permission == fsCurPerm && (errno == EACCES || errno == EPERM || errno == EROFS)) {
-            fork.fd = open(fork.path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+            fork.fd = openat(at.folder, at.name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
             fork.writable = false;
         }
         if (fork.fd < 0)
             return OSErrFromErrno(errno);
     } else if (S_ISLNK(item.info.st_mode)) {
         char target[PATH_MAX];
-        const ssize_t length = readlink(fork.path.c_str(), target, sizeof target);
+        const ssize_t length = readlinkat(at.folder, at.name.c_str(), target, sizeof target);
         if (length < 0)
             return OSErrFromErrno(errno);
         fork.contents.assign(target, std::size_t(length));
     }
-    if (mForks.size() >= 0x7FFF)
+    return Add(std::move(fork), refNum);
+}
+
+OSErr ForkTable::Adopt(const CatalogItem& item, int fd, SInt16* refNum)
+{
+    Fork fork;
+    fork.item = item;
+    fork.writable = true;
+    fork.fd = fd;
+    return Add(std::move(fork), refNum);
+}
+
+OSErr ForkTable::SetInfo(SInt16 refNum, FSCatalogInfoBitmap whichInfo, const FSCatalogInfo& info)
+{
+    const Fork* fork = Find(refNum);
+    if (!fork)
+        return rfNumErr;
+    if (fork->fd < 0 || !fork->writable)
+        return wrPermErr;
+    // A link or a node takes the place of the file: it cannot be written through it.
+    if ((whichInfo & kFSCatInfoPermissions) && (info.permissions[2] & S_IFMT) != S_IFREG)
+        return paramErr;
+    if (whichInfo & (kFSCatInfoFinderInfo | kFSCatInfoNodeFlags))
+        return paramErr;
+    CatalogItem item = fork->item;
+    item.openFile = fork->fd;
+    return CatalogRecord::SetFull(item, whichInfo, info);
+}
+
+OSErr ForkTable::Add(Fork fork, SInt16* refNum)
+{
+    if (mForks.size() >= 0x7FFF) {
+        if (fork.fd >= 0)
+            close(fork.fd);
         return tmfoErr;
+    }
     while (mForks.contains(mNextRefNum) || mNextRefNum <= 0)
         mNextRefNum = SInt16(mNextRefNum <= 0 ? 1 : mNextRefNum + 1);
     *refNum = mNextRefNum++;
@@ -103,8 +136,8 @@ OSErr ForkTable::Place(const Fork& fork, UInt16 positionMode, SInt64 offset, SIn
 OSErr ForkTable::ReplaceContents(Fork& fork, std::string contents) const
 {
     const auto value = contents.empty() ? std::nullopt : std::optional<std::string>(contents);
-    const OSErr err = ExtendedAttributes::Set(fork.path, ExtendedAttributes::kResourceFork, value);
-    AttributeNames::Shared().Forget(fork.device, fork.inode);
+    const OSErr err = ExtendedAttributes::Set(fork.item.AccessPath(), ExtendedAttributes::kResourceFork, value);
+    AttributeNames::Shared().Forget(fork.item.info.st_dev, fork.item.info.st_ino);
     if (err)
         return err;
     fork.contents = std::move(contents);
@@ -249,9 +282,10 @@ OSErr ForkTable::CopyRange(SInt16 fromRefNum, SInt16 toRefNum, SInt64 offset, UI
         return paramErr;
     if (!to->writable)
         return wrPermErr;
-    const std::pair devices{from->device, to->device};
+    const std::pair devices{from->item.info.st_dev, to->item.info.st_dev};
     bool inKernel = !mNoKernelCopy.contains(devices);
     const off_t end = offset + count;
+    off_t reached = offset;
     for (off_t position = offset; position < end;) {
         // A source without holes is one run of data: no need to ask where its holes are.
         off_t data = from->sparse ? lseek(from->fd, position, SEEK_DATA) : position;
@@ -265,7 +299,7 @@ OSErr ForkTable::CopyRange(SInt16 fromRefNum, SInt16 toRefNum, SInt64 offset, UI
         loff_t out = data;
         while (in < hole) {
             if (!inKernel) {
-                if (const OSErr err = CopyThroughBuffer(from->fd, to->fd, in, hole))
+                if (const OSErr err = CopyThroughBuffer(from->fd, to->fd, in, hole, &reached))
                     return err;
                 break;
             }
@@ -284,9 +318,15 @@ OSErr ForkTable::CopyRange(SInt16 fromRefNum, SInt16 toRefNum, SInt64 offset, UI
             // The source ended early: it shrank while being copied.
             if (copied == 0)
                 return eofErr;
+            reached = out;
         }
         position = hole;
     }
+    // Holes and zero blocks left out at the end of the range: the size covers them,
+    // never cutting what the file holds beyond.
+    struct stat info;
+    if (reached < end && (fstat(to->fd, &info) != 0 || (info.st_size < end && ftruncate(to->fd, end) != 0)))
+        return OSErrFromErrno(errno);
     from->position = end;
     to->position = end;
     return noErr;
@@ -295,7 +335,7 @@ OSErr ForkTable::CopyRange(SInt16 fromRefNum, SInt16 toRefNum, SInt64 offset, UI
 namespace {
 
 // Zero blocks are left out of a copy through the buffer: they stay holes, also where
-// the source wrote its zeros. The file's size is the caller's to set.
+// the source wrote its zeros.
 constexpr std::size_t kZeroBlockSize = 4096;
 
 bool IsZero(const char* bytes, std::size_t count)
@@ -316,7 +356,8 @@ OSErr WriteAll(int fd, const char* bytes, std::size_t count, off_t offset)
     return noErr;
 }
 
-OSErr WriteSkippingZeros(int fd, const char* bytes, std::size_t count, off_t offset)
+// `reached` becomes the end of the last bytes written.
+OSErr WriteSkippingZeros(int fd, const char* bytes, std::size_t count, off_t offset, off_t* reached)
 {
     std::size_t start = 0;
     while (start < count) {
@@ -325,8 +366,11 @@ OSErr WriteSkippingZeros(int fd, const char* bytes, std::size_t count, off_t off
         std::size_t end = start;
         while (end < count && !IsZero(bytes + end, std::min(kZeroBlockSize, count - end)))
             end += std::min(kZeroBlockSize, count - end);
-        if (const OSErr err = WriteAll(fd, bytes + start, end - start, offset + off_t(start)))
-            return err;
+        if (end > start) {
+            if (const OSErr err = WriteAll(fd, bytes + start, end - start, offset + off_t(start)))
+                return err;
+            *reached = offset + off_t(end);
+        }
         start = end;
     }
     return noErr;
@@ -334,7 +378,7 @@ OSErr WriteSkippingZeros(int fd, const char* bytes, std::size_t count, off_t off
 
 } // namespace
 
-OSErr ForkTable::CopyThroughBuffer(int from, int to, off_t start, off_t end)
+OSErr ForkTable::CopyThroughBuffer(int from, int to, off_t start, off_t end, off_t* reached)
 {
     if (mBuffer.empty())
         mBuffer.resize(kBufferSize);
@@ -347,7 +391,7 @@ OSErr ForkTable::CopyThroughBuffer(int from, int to, off_t start, off_t end)
             return paramErr;
         if (read == 0)
             return eofErr;
-        if (const OSErr err = WriteSkippingZeros(to, mBuffer.data(), std::size_t(read), in))
+        if (const OSErr err = WriteSkippingZeros(to, mBuffer.data(), std::size_t(read), in, reached))
             return err;
         in += read;
     }

@@ -21,6 +21,13 @@ public:
     static ForkTable& Shared();
 
     OSErr Open(const CatalogItem& item, bool resource, SInt8 permission, SInt16* refNum);
+    // Takes `fd`, the regular file `item` open for reading and writing, as its data
+    // fork; closes it when no number is left.
+    OSErr Adopt(const CatalogItem& item, int fd, SInt16* refNum);
+    // Writes the information of the regular file open as data fork `refNum` through its
+    // descriptor, as the catalog writes an item's; Finder information, the lock and a
+    // change of its kind are paramErr.
+    OSErr SetInfo(SInt16 refNum, FSCatalogInfoBitmap whichInfo, const FSCatalogInfo& info);
     OSErr Read(SInt16 refNum, UInt16 positionMode, SInt64 offset, UInt32 count, void* buffer, UInt32* actual);
     OSErr Write(SInt16 refNum, UInt16 positionMode, SInt64 offset, UInt32 count, const void* buffer, UInt32* actual);
     OSErr GetSize(SInt16 refNum, SInt64* size);
@@ -32,10 +39,7 @@ public:
 
 private:
     struct Fork {
-        std::string path;
-        std::shared_ptr<const HeldFolder> folder; // what `path` resolves through
-        dev_t device = 0;
-        ino_t inode = 0;
+        CatalogItem item; // as it was opened
         bool sparse = false; // fewer blocks than its size: it may have holes
         bool resource = false;
         bool writable = false;
@@ -46,12 +50,15 @@ private:
 
     ForkTable() = default;
     Fork* Find(SInt16 refNum);
+    // A number for `fork`; its descriptor is closed when none is left.
+    OSErr Add(Fork fork, SInt16* refNum);
     SInt64 Size(const Fork& fork) const;
     OSErr Place(const Fork& fork, UInt16 positionMode, SInt64 offset, SInt64* position) const;
     // Stores a resource fork's new contents; on failure the fork keeps the old ones.
     OSErr ReplaceContents(Fork& fork, std::string contents) const;
-    // Bytes `start` to `end` of one open file into another at the same offsets.
-    OSErr CopyThroughBuffer(int from, int to, off_t start, off_t end);
+    // Bytes `start` to `end` of one open file into another at the same offsets;
+    // `reached` becomes the end of the last bytes written.
+    OSErr CopyThroughBuffer(int from, int to, off_t start, off_t end, off_t* reached);
 
     std::map<SInt16, Fork> mForks;
     SInt16 mNextRefNum = 1;

@@ -2,8 +2,16 @@
 
 #include <unistd.h>
 
+std::string ItemAt::Path() const
+{
+    if (folder == AT_FDCWD)
+        return name;
+    const std::string held = "/proc/self/fd/" + std::to_string(folder);
+    return name.empty() ? held : held + "/" + name;
+}
+
 HeldFolder::HeldFolder(int fd)
-    : mFd(fd), mPath("/proc/self/fd/" + std::to_string(fd))
+    : mFd(fd)
 {
 }
 
@@ -11,9 +19,4 @@ HeldFolder::HeldFolder(int fd)
 HeldFolder::~HeldFolder()
 {
     close(mFd);
-}
-
-std::string HeldFolder::PathOf(const std::string& name) const
-{
-    return name.empty() ? mPath : mPath + "/" + name;
 }

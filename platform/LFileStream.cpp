@@ -45,6 +45,12 @@ OSErr LFileStream::OpenResourceFork(SInt16 permission)
     return OpenFork(mMacFileSpec, true, permission, &mResourceForkRefNum);
 }
 
+void LFileStream::AdoptDataFork(SInt16 refNum)
+{
+    CloseDataFork();
+    mDataForkRefNum = refNum;
+}
+
 OSErr LFileStream::CloseDataFork()
 {
     return CloseFork(&mDataForkRefNum);

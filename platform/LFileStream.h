@@ -25,6 +25,8 @@ public:
     OSErr CloseDataFork();
     OSErr CloseResourceFork();
     SInt16 GetDataForkRefNum() const { return mDataForkRefNum; }
+    // A data fork of this file opened elsewhere, closed with the object from now on.
+    void AdoptDataFork(SInt16 refNum);
     SInt16 GetResourceForkRefNum() const { return mResourceForkRefNum; }
 
     // At the data fork's mark, uncached; `count` receives the bytes moved.

@@ -1048,18 +1048,34 @@ struct TracedCall {
     mode_t mode = 0;
 };
 
-// The quoted path at `at` of a traced call, after an optional "AT_FDCWD, "; where it
-// ends, or npos when there is none.
-std::size_t TracedPath(const std::string& text, std::size_t at, std::string* path)
+// The path at `at` of a traced call: quoted after an optional "AT_FDCWD, ", or relative
+// to an open descriptor after "N, " (the descriptor itself where it is NULL or empty);
+// where it ends, or npos when there is none.
+std::size_t TracedPath(const std::string& text, std::size_t at, const std::map<int, std::string>& open, std::string* path)
 {
-    if (text.compare(at, 10, "AT_FDCWD, ") == 0)
+    std::string folder;
+    if (text.compare(at, 10, "AT_FDCWD, ") == 0) {
         at += 10;
+    } else if (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at]))) {
+        const std::size_t comma = text.find(", ", at);
+        const auto known = open.find(std::atoi(text.c_str() + at));
+        if (comma == std::string::npos || known == open.end())
+            return std::string::npos;
+        folder = known->second;
+        at = comma + 2;
+        if (text.compare(at, 4, "NULL") == 0) {
+            *path = folder;
+            return at + 4;
+        }
+    }
     if (at >= text.size() || text[at] != '"')
         return std::string::npos;
     const std::size_t end = text.find('"', at + 1);
     if (end == std::string::npos)
         return end;
     *path = text.substr(at + 1, end - at - 1);
+    if (!folder.empty())
+        *path = path->empty() ? folder : folder + "/" + *path;
     return end + 1;
 }
 
@@ -1080,7 +1096,8 @@ mode_t TracedMode(const std::string& arguments)
 }
 
 // A run reaches items through the folders it holds open (O_PATH): a path
-// "/proc/self/fd/N/name" stands for the path that descriptor N was opened on.
+// "/proc/self/fd/N/name" stands for the path that descriptor N was opened on, as the
+// name relative to descriptor N does.
 std::string ThroughHeldFolders(const std::string& path, const std::map<int, std::string>& held)
 {
     const std::string prefix = "/proc/self/fd/";
@@ -1101,27 +1118,31 @@ std::vector<TracedCall> TracedCalls(const std::string& trace)
     std::istringstream in(trace);
     for (std::string text; std::getline(in, text);) {
         const std::size_t open = text.find('(');
-        const std::size_t result = text.rfind(") = ");
-        if (open == std::string::npos || result == std::string::npos || result < open || result + 4 >= text.size() ||
-            !std::isdigit(static_cast<unsigned char>(text[result + 4])))
+        // strace pads a short call with spaces before its " = ".
+        const std::size_t equals = text.rfind(" = ");
+        const std::size_t result = equals == std::string::npos ? equals : text.rfind(')', equals);
+        if (open == std::string::npos || result == std::string::npos || result < open ||
+            text.find_first_not_of(' ', result + 1) != equals + 1 || equals + 3 >= text.size() ||
+            !std::isdigit(static_cast<unsigned char>(text[equals + 3])))
             continue;
         std::size_t start = open;
         while (start > 0 && (std::isalnum(static_cast<unsigned char>(text[start - 1])) || text[start - 1] == '_'))
             --start;
         TracedCall call{text.substr(start, open - start), {}, {}, 0};
-        const std::size_t afterPath = TracedPath(text, open + 1, &call.path);
+        const std::size_t afterPath = TracedPath(text, open + 1, held, &call.path);
         if (afterPath == std::string::npos || afterPath > result)
             continue;
         const std::string rest = text.substr(afterPath, result - afterPath);
         if (rest.starts_with(", "))
-            TracedPath(rest, 2, &call.target);
+            TracedPath(rest, 2, held, &call.target);
         call.mode = TracedMode(rest);
         call.path = ThroughHeldFolders(call.path, held);
         call.target = ThroughHeldFolders(call.target, held);
         if (call.call.starts_with("open")) {
-            const int fd = std::atoi(text.c_str() + result + 4);
+            const int fd = std::atoi(text.c_str() + equals + 3);
             held.erase(fd);
-            if (rest.find("O_PATH") != std::string::npos)
+            // A file made open is written through its descriptor too (futimens).
+            if (rest.find("O_PATH") != std::string::npos || rest.find("O_CREAT") != std::string::npos)
                 held[fd] = call.path;
             if (rest.find("O_CREAT") == std::string::npos)
                 continue;

@@ -23,25 +23,25 @@ protected:
 };
 
 // The system calls of the action probe's clone of source folder `name` into an empty
-// destination folder of that name, as strace counts them.
-long CountedCalls(const fs::path& source, const fs::path& destination, const fs::path& summary)
+// destination folder of that name, as strace traces them. Counted from the trace, not
+// by `strace -c`, whose summary leaves out the calls it has no name for (the attribute
+// calls relative to a folder, among them).
+long CountedCalls(const fs::path& source, const fs::path& destination, const fs::path& trace)
 {
     const std::string resources = (testsupport::PackagePath() / "Contents/Resources").string();
     // The leak checker of a sanitizer build cannot stop a process that is traced.
     const testsupport::ProcessResult run = testsupport::RunProcess(
-        {"strace", "-f", "-qq", "-c", "-E", "ASAN_OPTIONS=detect_leaks=0", "-o", summary.string(), ACTION_PROBE,
+        {"strace", "-f", "-qq", "-E", "ASAN_OPTIONS=detect_leaks=0", "-o", trace.string(), ACTION_PROBE,
          source.string(), destination.string(), resources});
     EXPECT_EQ(run.exitStatus, 0) << run.output;
     EXPECT_NE(run.output.find("errors 0"), std::string::npos) << run.output;
-    std::istringstream in(testsupport::ReadFile(summary));
-    for (std::string line; std::getline(in, line);) {
-        std::istringstream fields(line);
-        std::vector<std::string> words{std::istream_iterator<std::string>(fields), {}};
-        if (words.size() >= 5 && words.back() == "total")
-            return std::stol(words[3]);
-    }
-    ADD_FAILURE() << "no total in " << testsupport::ReadFile(summary);
-    return 0;
+    // One line per call, but a call another thread interrupted ends on a line of its own.
+    long calls = 0;
+    std::istringstream in(testsupport::ReadFile(trace));
+    for (std::string line; std::getline(in, line);)
+        calls += line.find("<... ") == std::string::npos && line.find(" --- ") == std::string::npos;
+    EXPECT_GT(calls, 0) << "no calls in " << trace;
+    return calls;
 }
 
 } // namespace
@@ -51,7 +51,7 @@ long CountedCalls(const fs::path& source, const fs::path& destination, const fs:
 // unchanged on a second run.
 TEST_F(CActionThreadLargeFolderTest, SystemCallsPerCopiedFileDoNotGrowWithTheFolder)
 {
-    const testsupport::TempFolder summaries;
+    const testsupport::TempFolder traces;
     std::map<int, long> first;
     std::map<int, long> again;
     for (const int files : {0, 100, 1000}) {
@@ -60,17 +60,18 @@ TEST_F(CActionThreadLargeFolderTest, SystemCallsPerCopiedFileDoNotGrowWithTheFol
         fs::create_directory(Dest(name));
         for (int n = 0; n < files; ++n)
             Write(Source(name + "/" + std::to_string(n)), std::string(100 + n % 900, 'f'));
-        first[files] = CountedCalls(Source(name), Dest(name), summaries / (name + ".first"));
-        again[files] = CountedCalls(Source(name), Dest(name), summaries / (name + ".again"));
+        first[files] = CountedCalls(Source(name), Dest(name), traces / (name + ".first"));
+        again[files] = CountedCalls(Source(name), Dest(name), traces / (name + ".again"));
     }
     const auto perFile = [](std::map<int, long>& calls, int files) { return double(calls[files] - calls[0]) / files; };
     const double small = perFile(first, 100);
     const double large = perFile(first, 1000);
     EXPECT_LE(large, small * 1.05 + 1) << "per copied file: " << small << " among 100, " << large << " among 1000";
     // Before the catalog held the run's folders open, a file cost over 90; 54 before
-    // the copy carried its source's record through its steps; now 34 (the scan of the
-    // folder for its totals, which a volume's clone does not make, included).
-    EXPECT_LE(large, 40) << "per copied file among 1000";
+    // the copy carried its source's record through its steps, 34 before the copy went
+    // through the one open file that creates it; now 22 (the scan of the folder for
+    // its totals, which a volume's clone does not make, included).
+    EXPECT_LE(large, 25) << "per copied file among 1000";
     // The listing's records tell an unchanged pair: each side is listed, nothing more.
     const double smallAgain = perFile(again, 100);
     const double largeAgain = perFile(again, 1000);

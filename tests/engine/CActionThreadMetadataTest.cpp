@@ -251,6 +251,8 @@ testsupport::ProcessResult TracedRun(const std::vector<std::string>& probe, cons
     std::vector<std::string> argv = {"strace", "-f", "-qq", "-E", "ASAN_OPTIONS=detect_leaks=0",
                                      "-e", "trace=llistxattr,lgetxattr,listxattr,getxattr", "-o", trace.string()};
     argv.insert(argv.end(), probe.begin(), probe.end());
+    // The trace names the items of the calls by path only.
+    argv.push_back("by-path");
     return testsupport::RunProcess(argv);
 }
 

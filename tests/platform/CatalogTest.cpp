@@ -11,6 +11,7 @@
 #include <set>
 
 #include "platform/Catalog.h"
+#include "platform/ExtendedAttributes.h"
 #include "tests/platform/FilesTestSupport.h"
 
 using namespace filestest;
@@ -118,6 +119,46 @@ TEST_F(CatalogTest, PassFollowsAFolderMovedBehindItsBackNeverTheOneInItsPlace)
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(*this / folder), {}), 1) << item.name;
         std::ifstream in(*this / folder / "inside");
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "in its place") << item.name;
+    }
+}
+
+// An item's attributes reached through a held folder are that folder's item's, by the
+// calls relative to the folder and, as on a kernel without them, through its path.
+TEST_F(CatalogTest, PassReadsAndWritesAttributesInTheFolderItFollows)
+{
+    struct CallsAt {
+        ~CallsAt() { ExtendedAttributes::UseCallsAt(true); }
+    } restore;
+    const auto attribute = [](const std::filesystem::path& path, const char* name) {
+        char value[64];
+        const ssize_t length = lgetxattr(path.c_str(), name, value, sizeof value);
+        return length < 0 ? std::string("absent") : std::string(value, std::size_t(length));
+    };
+    for (const bool callsAt : {true, false}) {
+        ExtendedAttributes::UseCallsAt(callsAt);
+        const std::string folder = callsAt ? "at" : "by-path";
+        const std::string moved = "moved-" + folder;
+        std::filesystem::create_directories(*this / folder);
+        Touch(folder + "/inside");
+        ASSERT_EQ(lsetxattr((*this / folder / "inside").c_str(), "user.kept", "old", 3, 0), 0);
+        StCatalogPass pass;
+        const SInt32 id = DirID(folder);
+        FSSpec spec{mVRefNum, id, {}};
+        std::memcpy(spec.name, "\x06inside", 7);
+        FSCatalogInfo info{};
+        ASSERT_EQ(FSGetCatalogInfo(&spec, kFSCatInfoFinderInfo | kFSCatInfoPermissions, &info, nullptr), noErr) << folder;
+        std::filesystem::rename(*this / folder, *this / moved);
+        std::filesystem::create_directories(*this / folder);
+        Touch(folder + "/inside");
+
+        ASSERT_EQ(FSGetCatalogInfo(&spec, kFSCatInfoFinderInfo | kFSCatInfoPermissions, &info, nullptr), noErr) << folder;
+        EXPECT_EQ(info.extendedAttributes, (std::vector<ExtendedAttribute>{{"user.kept", "old"}})) << folder;
+        std::memcpy(info.finderInfo, "TEXTttxt", 8);
+        info.extendedAttributes = {{"user.kept", "new"}};
+        ASSERT_EQ(FSSetCatalogInfo(&spec, kFSCatInfoFinderInfo | kFSCatInfoPermissions, &info), noErr) << folder;
+        EXPECT_EQ(attribute(*this / moved / "inside", "user.kept"), "new") << folder;
+        EXPECT_EQ(attribute(*this / moved / "inside", ExtendedAttributes::kFinderInfo).substr(0, 8), "TEXTttxt") << folder;
+        EXPECT_EQ(llistxattr((*this / folder / "inside").c_str(), nullptr, 0), 0) << folder;
     }
 }
 

@@ -1,7 +1,10 @@
 #include <sys/stat.h>
+#include <sys/xattr.h>
 
 #include <fstream>
 
+#include "platform/ExtendedAttributes.h"
+#include "platform/MacDates.h"
 #include "tests/platform/FilesTestSupport.h"
 
 using namespace filestest;
@@ -14,6 +17,13 @@ protected:
     {
         FSSpec spec{};
         EXPECT_EQ(FSMakeFSSpec(mVRefNum, fsRtDirID, PString(name), &spec), noErr) << name;
+        return spec;
+    }
+    // The FSSpec of an item still to be made.
+    FSSpec NewSpec(const std::string& name)
+    {
+        FSSpec spec{};
+        EXPECT_EQ(FSMakeFSSpec(mVRefNum, fsRtDirID, PString(name), &spec), fnfErr) << name;
         return spec;
     }
 };
@@ -49,7 +59,8 @@ TEST_F(ForkTest, ClassicCallsMoveTheMarkAndReportTheEnd)
 }
 
 // Inside the kernel on one volume, through the platform's buffer between two: the
-// data arrives whole and the holes stay holes, whichever way and however often.
+// data arrives whole, the holes stay holes, also one at the end, whichever way and
+// however often.
 TEST_F(ForkTest, CopiedRangeKeepsDataAndHolesWithinAndAcrossVolumes)
 {
     // Data runs longer than the platform's buffer of 1 MB.
@@ -63,12 +74,15 @@ TEST_F(ForkTest, CopiedRangeKeepsDataAndHolesWithinAndAcrossVolumes)
         out << tail;
     }
     std::ofstream(*this / "dense", std::ios::binary) << std::string(kSize / 2, 'd');
+    // Data, then nothing but a hole to the end.
+    std::ofstream(*this / "hole-at-end", std::ios::binary) << head;
+    std::filesystem::resize_file(*this / "hole-at-end", kSize);
     testsupport::LoopVolume other(Label("C"), testsupport::LoopVolume::Kind::Ext4, 32);
     const SInt16 otherVRefNum = VolumeOf(other);
     for (const SInt16 vRefNum : {mVRefNum, otherVRefNum}) {
         const std::filesystem::path folder = vRefNum == mVRefNum ? std::filesystem::path(Volume().MountPoint()) : other.MountPoint();
         // Twice: the second time between the same file systems.
-        for (const std::string name : {"sparse", "dense", "sparse"}) {
+        for (const std::string name : {"sparse", "dense", "hole-at-end", "sparse"}) {
             const std::string copy = "copy-" + name;
             std::filesystem::remove(folder / copy);
             std::ofstream(folder / copy).close();
@@ -80,7 +94,6 @@ TEST_F(ForkTest, CopiedRangeKeepsDataAndHolesWithinAndAcrossVolumes)
             ASSERT_EQ(FSpOpenDF(&to, fsRdWrPerm, &out), noErr);
             const auto size = std::filesystem::file_size(*this / name);
             EXPECT_EQ(FSCopyForkRange(in, out, 0, UInt32(size)), noErr) << name << " onto " << vRefNum;
-            ASSERT_EQ(FSSetForkSize(out, fsFromStart, SInt64(size)), noErr);
             FSCloseFork(in);
             FSCloseFork(out);
             EXPECT_TRUE(testsupport::ReadFile(folder / copy) == testsupport::ReadFile(*this / name))
@@ -154,3 +167,78 @@ TEST_F(ForkTest, ForkNamesSelectTheFork)
 }
 
 } // namespace
+
+// The file is its running user's alone from its creation, whatever the umask, and
+// what was there under its name is never opened instead.
+TEST_F(ForkTest, PrivateFileIsCreatedOpenAndNeverReplacesAnItem)
+{
+    const mode_t previous = umask(0277);
+    FSSpec spec = NewSpec("private");
+    SInt16 ref = 0;
+    const OSErr created = FSpCreatePrivateFile(&spec, &ref);
+    umask(previous);
+    ASSERT_EQ(created, noErr);
+    UInt32 written = 0;
+    ASSERT_EQ(FSWriteFork(ref, fsFromStart, 0, 4, "data", &written), noErr);
+    ASSERT_EQ(FSCloseFork(ref), noErr);
+    struct stat info;
+    ASSERT_EQ(lstat((*this / "private").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, mode_t(0600));
+    EXPECT_EQ(testsupport::ReadFile(*this / "private"), "data");
+
+    EXPECT_EQ(FSpCreatePrivateFile(&spec, &ref), dupFNErr);
+    EXPECT_EQ(testsupport::ReadFile(*this / "private"), "data");
+}
+
+// Written through the open file, the information is the file's own, also when its
+// name has gone to another item meanwhile, and the attributes get there with or
+// without the attribute calls relative to a folder.
+TEST_F(ForkTest, InformationWrittenThroughTheOpenFileReachesThatFile)
+{
+    struct CallsAt {
+        ~CallsAt() { ExtendedAttributes::UseCallsAt(true); }
+    } restore;
+    for (const bool callsAt : {true, false}) {
+        ExtendedAttributes::UseCallsAt(callsAt);
+        const std::string name = callsAt ? "at" : "by-fd";
+        FSSpec spec = NewSpec(name);
+        SInt16 ref = 0;
+        ASSERT_EQ(FSpCreatePrivateFile(&spec, &ref), noErr) << name;
+        std::filesystem::rename(*this / name, *this / (name + "-moved"));
+        std::ofstream(*this / name) << "in its place";
+
+        FSCatalogInfo info{};
+        info.permissions[0] = testsupport::kNobody;
+        info.permissions[1] = testsupport::kNogroup;
+        info.permissions[2] = S_IFREG | 0640;
+        info.extendedAttributes = {{"user.note", "kept"}};
+        info.extendedAttributesRead = true;
+        info.exactModificationTime = {1000000000, 123456789};
+        info.contentModDate = MacDates::UTCDateTimeFromTimespec(info.exactModificationTime);
+        info.exactAccessTime = info.exactModificationTime;
+        info.accessDate = info.contentModDate;
+        EXPECT_EQ(FSSetForkCatalogInfo(ref, kFSCatInfoPermissions, &info), noErr) << name;
+        EXPECT_EQ(FSSetForkCatalogInfo(ref, kFSCatInfoContentMod | kFSCatInfoAccessDate, &info), noErr) << name;
+        // What would take the file's place, or the lock, cannot go through it.
+        FSCatalogInfo link = info;
+        link.permissions[2] = S_IFLNK | 0777;
+        EXPECT_EQ(FSSetForkCatalogInfo(ref, kFSCatInfoPermissions, &link), paramErr) << name;
+        EXPECT_EQ(FSSetForkCatalogInfo(ref, kFSCatInfoNodeFlags, &info), paramErr) << name;
+        ASSERT_EQ(FSCloseFork(ref), noErr) << name;
+
+        struct stat moved;
+        ASSERT_EQ(lstat((*this / (name + "-moved")).c_str(), &moved), 0) << name;
+        EXPECT_EQ(moved.st_uid, testsupport::kNobody) << name;
+        EXPECT_EQ(moved.st_gid, testsupport::kNogroup) << name;
+        EXPECT_EQ(moved.st_mode, mode_t(S_IFREG | 0640)) << name;
+        EXPECT_EQ(moved.st_mtim.tv_sec, 1000000000) << name;
+        EXPECT_EQ(moved.st_mtim.tv_nsec, 123456789) << name;
+        char value[16] = {};
+        EXPECT_EQ(lgetxattr((*this / (name + "-moved")).c_str(), "user.note", value, sizeof value), 4) << name;
+        EXPECT_STREQ(value, "kept") << name;
+        struct stat other;
+        ASSERT_EQ(lstat((*this / name).c_str(), &other), 0) << name;
+        EXPECT_EQ(other.st_uid, 0u) << name;
+        EXPECT_EQ(lgetxattr((*this / name).c_str(), "user.note", value, sizeof value), -1) << name;
+    }
+}
