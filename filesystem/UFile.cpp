@@ -193,18 +193,19 @@ Boolean IsOwnCatalogName(ConstStr255Param name)
 
 OSErr GetFileDiskName(short vol, long dir, ConstStr255Param name, StringPtr diskName)
 {
-    std::optional<std::string> bytes;
     if (IsOwnCatalogName(name)) {
         // Such a name reaches only the item of exactly the bytes it reads as: no lookup
-        // needed to know them.
-        bytes = MacNames::DiskFromUnicode(MacNames::UnicodeFromMacRoman(MacNames::FromPascal(name)));
-    } else {
-        HFSUniStr255 unicode{};
-        if (const OSErr err = GetMacOSXInfos(vol, dir, name, nullptr, &unicode, kFSCatInfoNone))
-            return err;
-        bytes = MacNames::DiskFromUnicode(
-            std::u16string_view(reinterpret_cast<const char16_t*>(unicode.unicode), unicode.length));
+        // needed to know them. It is ASCII, which reads the same on disk but for the
+        // "/" that is stored as ":".
+        diskName[0] = name[0];
+        std::replace_copy(name + 1, name + 1 + name[0], diskName + 1, UInt8('/'), UInt8(':'));
+        return noErr;
     }
+    HFSUniStr255 unicode{};
+    if (const OSErr err = GetMacOSXInfos(vol, dir, name, nullptr, &unicode, kFSCatInfoNone))
+        return err;
+    const auto bytes =
+        MacNames::DiskFromUnicode(std::u16string_view(reinterpret_cast<const char16_t*>(unicode.unicode), unicode.length));
     if (!bytes || bytes->size() > 255)
         return bdNamErr;
     MacNames::ToPascal(*bytes, diskName);

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <set>
 
 #include "platform/MacNames.h"
 #include "tests/platform/FilesTestSupport.h"
@@ -50,6 +51,28 @@ TEST_F(UFileTest, NameWithoutHashIsItsOwnLongName)
     // Without a folder there is nothing to read: the name stands.
     EXPECT_EQ(UFile::GetFileLongName(0, 0, PString("a#1"), longName), noErr);
     EXPECT_EQ(Text(longName), "a#1");
+}
+
+// Plain short names are known without a lookup: their bytes on disk must be those
+// the others are read back as.
+TEST_F(UFileTest, DiskNameOfEveryCatalogNameIsTheItemsOwn)
+{
+    const std::vector<std::string> names = {"plain", "a:b", "with space", "~!$%&'()*+,-.;<=>?@[\\]^_`{|}",
+                                            "x#1", std::string(32, 'L'), "Caf\xC3\xA9", "cafe\xCC\x81"};
+    std::filesystem::create_directories(*this / "names");
+    for (const std::string& name : names)
+        MakeFile("names/" + name);
+    const SInt32 folder = filestest::FolderID(*this / "names");
+    std::set<std::string> onDisk;
+    for (long index = 1; index <= long(names.size()); ++index) {
+        CInfoPBRec pb{};
+        Str255 catalogName{};
+        ASSERT_EQ(UFile::GetIndexedInfo(mVRefNum, folder, index, &pb, catalogName), noErr);
+        Str255 diskName{};
+        ASSERT_EQ(UFile::GetFileDiskName(mVRefNum, folder, catalogName, diskName), noErr) << Text(catalogName);
+        onDisk.insert(Text(diskName));
+    }
+    EXPECT_EQ(onDisk, std::set<std::string>(names.begin(), names.end()));
 }
 
 TEST(UFileNamesTest, UnicodeFallsBackToMacJapaneseAndAcceptsItsFallbacks)
