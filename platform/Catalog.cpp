@@ -333,7 +333,7 @@ OSErr Catalog::LookupIndex(SInt16 vRefNum, SInt32 dirID, std::size_t index, Cata
             return fnfErr;
         const OSErr err = Child(folder, dirID, listing->Name(*entry), item);
         if (err == noErr)
-            item->catalogName = listing->CatalogName(*entry, NodeIDs(folder, dirID));
+            item->catalogName = listing->CatalogName(*entry, [&] { return NodeIDs(folder, dirID); });
         if (err != fnfErr)
             return err;
         // Gone behind the listing's back within the same instant: read the folder again.
@@ -388,7 +388,7 @@ std::string Catalog::CatalogName(const CatalogItem& item)
     if (Folder(item.volume->vRefNum, item.parentID, &folder, false) == noErr &&
         Listing(folder, item.parentID, &listing) == noErr) {
         if (const FolderListing::Entry* entry = listing->Find(item.name))
-            return listing->CatalogName(*entry, NodeIDs(folder, item.parentID));
+            return listing->CatalogName(*entry, [&] { return NodeIDs(folder, item.parentID); });
     }
     const auto longName = MacNames::LongNameFromDisk(item.name);
     if (longName && longName->size() <= MacNames::kCatalogNameLimit && MacNames::LeadsBackTo(*longName, item.name))
