@@ -219,12 +219,15 @@ std::optional<std::string> DiskFromUnicode(std::u16string_view name)
     if (name.empty() || name == u"." || name == u"..")
         return std::nullopt;
     std::string bytes;
+    bytes.reserve(name.size());
     for (std::size_t i = 0; i < name.size();) {
         UChar32 c;
         U16_NEXT(name.data(), i, name.size(), c);
         if (c == u':' || c == 0)
             return std::nullopt;
-        if (c == u'/') {
+        if (c < 0x80 && c != u'/') {
+            bytes += char(c);
+        } else if (c == u'/') {
             bytes += ':';
         } else if (c >= 0xDC80 && c <= 0xDCFF) {
             bytes += char(c - 0xDC00);
