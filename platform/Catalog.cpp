@@ -168,8 +168,19 @@ void Catalog::Hold(SInt32 dirID, CatalogItem* folder)
         held = mHeld.emplace(key, std::move(entry)).first;
     }
     folder->ownFolder = held->second.folder;
-    if (!folder->IsRoot())
+    if (folder->IsRoot())
+        return;
+    folder->parentFolder = HeldOf(key.vRefNum, folder->parentID);
+    // A parent let go when the table started afresh is held again: without it every
+    // item of this folder would be reached by its path, one more status read apiece.
+    // Only the parent: a chain a thousand folders deep is not held again at once.
+    if (folder->parentFolder || mHoldingParent)
+        return;
+    mHoldingParent = true;
+    CatalogItem parent;
+    if (Folder(key.vRefNum, folder->parentID, &parent, false) == noErr)
         folder->parentFolder = HeldOf(key.vRefNum, folder->parentID);
+    mHoldingParent = false;
 }
 
 std::shared_ptr<const HeldFolder> Catalog::HeldOf(SInt16 vRefNum, SInt32 dirID) const

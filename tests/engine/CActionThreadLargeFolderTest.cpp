@@ -23,8 +23,9 @@ protected:
 };
 
 // The system calls of the action probe's clone of source folder `name` into an empty
-// destination folder of that name, as strace counts them.
-long CountedCalls(const fs::path& source, const fs::path& destination, const fs::path& summary)
+// destination folder of that name, as strace counts them: all, or those of `call`.
+long CountedCalls(const fs::path& source, const fs::path& destination, const fs::path& summary,
+                  const std::string& call = "total")
 {
     const std::string resources = (testsupport::PackagePath() / "Contents/Resources").string();
     // The leak checker of a sanitizer build cannot stop a process that is traced.
@@ -37,10 +38,10 @@ long CountedCalls(const fs::path& source, const fs::path& destination, const fs:
     for (std::string line; std::getline(in, line);) {
         std::istringstream fields(line);
         std::vector<std::string> words{std::istream_iterator<std::string>(fields), {}};
-        if (words.size() >= 5 && words.back() == "total")
+        if (words.size() >= 5 && words.back() == call)
             return std::stol(words[3]);
     }
-    ADD_FAILURE() << "no total in " << testsupport::ReadFile(summary);
+    ADD_FAILURE() << "no " << call << " in " << testsupport::ReadFile(summary);
     return 0;
 }
 
@@ -80,6 +81,33 @@ TEST_F(CActionThreadLargeFolderTest, SystemCallsPerCopiedFileDoNotGrowWithTheFol
         << "per unchanged file: " << smallAgain << " among 100, " << largeAgain << " among 1000";
     // 8 before the listed records carried owners, modes and status change times; now 6.
     EXPECT_LE(largeAgain, 7) << "per unchanged file among 1000";
+}
+
+// The catalog holds the walk's folders open up to a bound, then starts afresh: the
+// folders met after that are reached as cheaply as those met before, their items
+// read once each, not once more through their folder's path.
+TEST_F(CActionThreadLargeFolderTest, StatusReadsPerUnchangedFileDoNotGrowWithTheNumberOfFolders)
+{
+    constexpr int kFilesPerFolder = 10;
+    const testsupport::TempFolder summaries;
+    std::map<int, long> again;
+    for (const int folders : {0, 20, 200}) {
+        const std::string name = "folders" + std::to_string(folders);
+        fs::create_directory(Source(name));
+        fs::create_directory(Dest(name));
+        for (int folder = 0; folder < folders; ++folder) {
+            const std::string path = name + "/" + std::to_string(folder);
+            fs::create_directory(Source(path));
+            for (int n = 0; n < kFilesPerFolder; ++n)
+                Write(Source(path + "/" + std::to_string(n)), "f");
+        }
+        CountedCalls(Source(name), Dest(name), summaries / (name + ".first"));
+        again[folders] = CountedCalls(Source(name), Dest(name), summaries / (name + ".again"), "statx");
+    }
+    const auto perFile = [&again](int folders) { return double(again[folders] - again[0]) / (folders * kFilesPerFolder); };
+    // Before, every item of a folder met after the bound cost one more: 1.4 more per file here.
+    EXPECT_LE(perFile(200), perFile(20) + 0.3)
+        << "status reads per unchanged file: " << perFile(20) << " among 20 folders, " << perFile(200) << " among 200";
 }
 
 TEST_F(CActionThreadLargeFolderTest, EveryEntryIsClonedAndARerunCopiesNothing)
