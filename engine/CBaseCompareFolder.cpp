@@ -43,11 +43,10 @@ UInt8* PutName(UInt8* at, ConstStr255Param text)
 void FillNames(CompFolderStruct& record, SInt16 vRefNum, SInt32 dirID, ConstStr255Param catalogName)
 {
     constexpr UInt8 kNone[] = {0};
-    Str255 longName{};
-    UFile::GetFileLongName(vRefNum, dirID, catalogName, longName);
     // An item gone since it was listed keeps `name` as its only name.
+    Str255 longName{};
     Str255 diskName{};
-    UFile::GetFileDiskName(vRefNum, dirID, catalogName, diskName);
+    UFile::GetFileLongAndDiskName(vRefNum, dirID, catalogName, longName, diskName);
     const Boolean unreachable = !UFile::LongNameReaches(vRefNum, dirID, catalogName, longName);
     ConstStr255Param kept = unreachable ? catalogName : longName;
     UInt8* end = PutName(record.name, kept);

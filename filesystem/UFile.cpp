@@ -29,6 +29,26 @@ Boolean IsASCII(ConstStr255Param name)
     return CStr255::IsASCII7BitsString(name);
 }
 
+// `longName` is left as it is when the name has no long form.
+OSErr LongNameFromUnicode(const HFSUniStr255& unicode, StringPtr longName)
+{
+    Str255 converted{};
+    const OSErr err = ConvertUnicodeToStr255(&unicode, converted);
+    if (!err)
+        CStr255::CopyPString(converted, longName);
+    return err;
+}
+
+OSErr DiskNameFromUnicode(const HFSUniStr255& unicode, StringPtr diskName)
+{
+    const auto bytes =
+        MacNames::DiskFromUnicode(std::u16string_view(reinterpret_cast<const char16_t*>(unicode.unicode), unicode.length));
+    if (!bytes || bytes->size() > 255)
+        return bdNamErr;
+    MacNames::ToPascal(*bytes, diskName);
+    return noErr;
+}
+
 // The classic record of entry `index` of folder (vol, dir); its catalog name in `name`.
 OSErr IndexedInfo(short vol, long dir, long index, CInfoPBRec* pb, StringPtr name)
 {
@@ -166,16 +186,11 @@ OSErr GetFileLongName(short vol, long dir, ConstStr255Param name, StringPtr long
         return noErr;
     FSSpec spec{};
     HFSUniStr255 unicode{};
-    Str255 converted{};
     spec.vRefNum = vol;
     spec.parID = SInt32(dir);
     CStr255::CopyPString(name, spec.name, 63);
-    OSErr err = GetMacOSXInfos(&spec, nullptr, &unicode, kFSCatInfoNone);
-    if (!err)
-        err = ConvertUnicodeToStr255(&unicode, converted);
-    if (!err)
-        CStr255::CopyPString(converted, longName);
-    return err;
+    const OSErr err = GetMacOSXInfos(&spec, nullptr, &unicode, kFSCatInfoNone);
+    return err ? err : LongNameFromUnicode(unicode, longName);
 }
 
 Boolean LongNameReaches(short vol, long dir, ConstStr255Param catalogName, ConstStr255Param longName)
@@ -194,22 +209,31 @@ Boolean IsOwnCatalogName(ConstStr255Param name)
 
 OSErr GetFileDiskName(short vol, long dir, ConstStr255Param name, StringPtr diskName)
 {
-    std::optional<std::string> bytes;
     if (IsOwnCatalogName(name)) {
         // Such a name reaches only the item of exactly the bytes it reads as: no lookup
-        // needed to know them.
-        bytes = MacNames::DiskFromUnicode(MacNames::UnicodeFromMacRoman(MacNames::FromPascal(name)));
-    } else {
-        HFSUniStr255 unicode{};
-        if (const OSErr err = GetMacOSXInfos(vol, dir, name, nullptr, &unicode, kFSCatInfoNone))
-            return err;
-        bytes = MacNames::DiskFromUnicode(
-            std::u16string_view(reinterpret_cast<const char16_t*>(unicode.unicode), unicode.length));
+        // needed to know them. It is ASCII, which reads the same on disk but for the
+        // "/" that is stored as ":".
+        diskName[0] = name[0];
+        std::replace_copy(name + 1, name + 1 + name[0], diskName + 1, UInt8('/'), UInt8(':'));
+        return noErr;
     }
-    if (!bytes || bytes->size() > 255)
-        return bdNamErr;
-    MacNames::ToPascal(*bytes, diskName);
-    return noErr;
+    HFSUniStr255 unicode{};
+    if (const OSErr err = GetMacOSXInfos(vol, dir, name, nullptr, &unicode, kFSCatInfoNone))
+        return err;
+    return DiskNameFromUnicode(unicode, diskName);
+}
+
+OSErr GetFileLongAndDiskName(short vol, long dir, ConstStr255Param name, StringPtr longName, StringPtr diskName)
+{
+    // Without a short form the long name is the name itself.
+    CStr255::CopyPString(name, longName);
+    if (vol == 0 || dir == 0 || CStr255::IsInPString('#', name) == 0)
+        return GetFileDiskName(vol, dir, name, diskName);
+    HFSUniStr255 unicode{};
+    if (const OSErr err = GetMacOSXInfos(vol, dir, name, nullptr, &unicode, kFSCatInfoNone))
+        return err;
+    LongNameFromUnicode(unicode, longName);
+    return DiskNameFromUnicode(unicode, diskName);
 }
 
 OSErr ConvertUnicodeToStr255(const HFSUniStr255* unicode, StringPtr out)

@@ -46,6 +46,8 @@ Boolean IsOwnCatalogName(ConstStr255Param name);
 // what tells two items apart (a long name may stand for two, in two normal forms).
 // A short ASCII name that is no short form is read without looking the item up.
 OSErr GetFileDiskName(short vol, long dir, ConstStr255Param name, StringPtr diskName);
+// Both names, as GetFileLongName and GetFileDiskName give them, from one lookup at most.
+OSErr GetFileLongAndDiskName(short vol, long dir, ConstStr255Param name, StringPtr longName, StringPtr diskName);
 OSErr ConvertUnicodeToStr255(const HFSUniStr255* unicode, StringPtr out);
 OSErr ConvertStr255ToUnicode(ConstStr255Param text, HFSUniStr255* out);
 OSErr ConvertFSSpecToFSRef(const FSSpec* spec, FSRef* ref);

@@ -10,20 +10,27 @@ AttributeNames& AttributeNames::Shared()
     return names;
 }
 
+AttributeNames::Entry& AttributeNames::SlotOf(dev_t device, ino_t inode)
+{
+    if (mSlots.empty())
+        mSlots.resize(kCapacity);
+    return mSlots[(UInt64(device) * 1000003u ^ UInt64(inode)) % kCapacity];
+}
+
 const std::vector<std::string>* AttributeNames::Names(const ItemAt& item, const struct stat& info)
 {
-    const std::pair key{info.st_dev, info.st_ino};
-    if (const auto known = mEntries.find(key); known != mEntries.end()) {
-        if (known->second.changed.tv_sec == info.st_ctim.tv_sec && known->second.changed.tv_nsec == info.st_ctim.tv_nsec)
-            return &known->second.names;
-        mEntries.erase(known);
-    }
-    Entry entry{info.st_ctim, {}};
+    Entry& entry = SlotOf(info.st_dev, info.st_ino);
+    if (entry.used && entry.inode == info.st_ino && entry.device == info.st_dev &&
+        entry.changed.tv_sec == info.st_ctim.tv_sec && entry.changed.tv_nsec == info.st_ctim.tv_nsec)
+        return &entry.names;
+    entry.used = false;
     if (ExtendedAttributes::ListNames(item, &entry.names) != noErr)
         return nullptr;
-    if (mEntries.size() >= kCapacity)
-        mEntries.clear();
-    return &mEntries.emplace(key, std::move(entry)).first->second.names;
+    entry.used = true;
+    entry.device = info.st_dev;
+    entry.inode = info.st_ino;
+    entry.changed = info.st_ctim;
+    return &entry.names;
 }
 
 bool AttributeNames::MayHold(const ItemAt& item, const struct stat& info, const char* name)
@@ -40,5 +47,7 @@ bool AttributeNames::MayHoldOthers(const ItemAt& item, const struct stat& info)
 
 void AttributeNames::Forget(dev_t device, ino_t inode)
 {
-    mEntries.erase({device, inode});
+    Entry& entry = SlotOf(device, inode);
+    if (entry.inode == inode && entry.device == device)
+        entry.used = false;
 }

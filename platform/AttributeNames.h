@@ -11,8 +11,6 @@
 #include <time.h>
 
 #include <string>
-#include <unordered_map>
-#include <utility>
 #include <vector>
 
 #include "platform/HeldFolder.h"
@@ -35,17 +33,17 @@ private:
     // The item's names; null when they cannot be listed.
     const std::vector<std::string>* Names(const ItemAt& item, const struct stat& info);
 
-    struct InodeHash {
-        std::size_t operator()(const std::pair<dev_t, ino_t>& key) const
-        {
-            return std::hash<UInt64>()(UInt64(key.first) * 1000003u ^ UInt64(key.second));
-        }
-    };
     struct Entry {
-        timespec changed;
+        bool used = false;
+        dev_t device = 0;
+        ino_t inode = 0;
+        timespec changed{};
         std::vector<std::string> names;
     };
-    // A walk's current folders and a few more; when full, it starts afresh.
+    Entry& SlotOf(dev_t device, ino_t inode);
+
+    // A walk's current folders and a few more: one slot for each item, by its inode,
+    // taken over by the next item that falls into it. Nothing is allocated per item.
     static constexpr std::size_t kCapacity = 8192;
-    std::unordered_map<std::pair<dev_t, ino_t>, Entry, InodeHash> mEntries;
+    std::vector<Entry> mSlots;
 };

@@ -175,8 +175,19 @@ void Catalog::Hold(SInt32 dirID, CatalogItem* folder)
         held = mHeld.emplace(key, std::move(entry)).first;
     }
     folder->ownFolder = held->second.folder;
-    if (!folder->IsRoot())
+    if (folder->IsRoot())
+        return;
+    folder->parentFolder = HeldOf(key.vRefNum, folder->parentID);
+    // A parent let go when the table started afresh is held again: without it every
+    // item of this folder would be reached by its path, one more status read apiece.
+    // Only the parent: a chain a thousand folders deep is not held again at once.
+    if (folder->parentFolder || mHoldingParent)
+        return;
+    mHoldingParent = true;
+    CatalogItem parent;
+    if (Folder(key.vRefNum, folder->parentID, &parent, false) == noErr)
         folder->parentFolder = HeldOf(key.vRefNum, folder->parentID);
+    mHoldingParent = false;
 }
 
 std::shared_ptr<const HeldFolder> Catalog::HeldOf(SInt16 vRefNum, SInt32 dirID) const
@@ -361,7 +372,7 @@ OSErr Catalog::LookupIndex(SInt16 vRefNum, SInt32 dirID, std::size_t index, Cata
             return fnfErr;
         const OSErr err = Child(folder, dirID, listing->Name(*entry), item);
         if (err == noErr)
-            item->catalogName = listing->CatalogName(*entry, NodeIDs(folder, dirID));
+            item->catalogName = listing->CatalogName(*entry, [&] { return NodeIDs(folder, dirID); });
         if (err != fnfErr)
             return err;
         // Gone behind the listing's back within the same instant: read the folder again.
@@ -419,7 +430,7 @@ std::string Catalog::CatalogName(const CatalogItem& item)
     if (Folder(item.volume->vRefNum, item.parentID, &folder, false) == noErr &&
         Listing(folder, item.parentID, &listing) == noErr) {
         if (const FolderListing::Entry* entry = listing->Find(item.name))
-            return listing->CatalogName(*entry, NodeIDs(folder, item.parentID));
+            return listing->CatalogName(*entry, [&] { return NodeIDs(folder, item.parentID); });
     }
     const auto longName = MacNames::LongNameFromDisk(item.name);
     if (longName && longName->size() <= MacNames::kCatalogNameLimit && MacNames::LeadsBackTo(*longName, item.name))

@@ -146,6 +146,7 @@ private:
     // (the items in use keep theirs open).
     static constexpr std::size_t kHeldCapacity = 128;
     int mPasses = 0;
+    bool mHoldingParent = false;
     std::map<ListingCache::Key, Held> mHeld;
     // The folder and index of the last indexed read.
     ListingCache::Key mLastIndexed{0, 0};

@@ -96,19 +96,31 @@ const DirectoryTable::Folder* DirectoryTable::Find(SInt32 dirID) const
 
 OSErr DirectoryTable::PathTo(SInt32 dirID, std::string* path) const
 {
-    std::vector<const std::string*> names;
-    for (SInt32 id = dirID; id != fsRtDirID;) {
+    // Asked for at every step of every item: measured first, then written from its
+    // end, in one allocation.
+    const std::size_t rootLength = mRootPath.size() - (mRootPath.back() == '/' ? 1 : 0);
+    std::size_t length = rootLength;
+    std::size_t depth = 0;
+    for (SInt32 id = dirID; id != fsRtDirID; ++depth) {
         const Folder* step = Find(id);
-        if (!step || names.size() > kMaxDepth)
+        if (!step || depth > kMaxDepth)
             return dirNFErr;
-        names.push_back(&step->name);
+        length += 1 + step->name.size();
         id = step->parentID;
     }
-    std::string result = mRootPath;
-    for (auto it = names.rbegin(); it != names.rend(); ++it) {
-        if (result.back() != '/')
-            result += '/';
-        result += **it;
+    if (depth == 0) {
+        *path = mRootPath;
+        return noErr;
+    }
+    std::string result(length, '/');
+    result.replace(0, rootLength, mRootPath, 0, rootLength);
+    std::size_t end = length;
+    for (SInt32 id = dirID; id != fsRtDirID;) {
+        const Folder* step = Find(id);
+        end -= step->name.size();
+        result.replace(end, step->name.size(), step->name);
+        --end;
+        id = step->parentID;
     }
     *path = std::move(result);
     return noErr;

@@ -147,15 +147,13 @@ const FolderListing::Entry* FolderListing::FindMacName(const std::string& macNam
     return position ? &mEntries[*position] : nullptr;
 }
 
-std::string FolderListing::CatalogName(const Entry& entry, const NodeIDFunction& nodeID)
+bool FolderListing::KnowsCatalogName(const Entry& entry)
 {
     // A short printable ASCII name is its own catalog name and cannot collide with
     // another entry's catalog name: no need to name the whole folder for it.
     if (entry.catalogAt == kUnnamed && IsOwnCatalogName(Name(entry)))
         mEntries[std::size_t(&entry - mEntries.data())].catalogAt = kOwnName;
-    if (entry.catalogAt == kUnnamed)
-        BuildNames(nodeID);
-    return std::string(CatalogNameOf(entry));
+    return entry.catalogAt != kUnnamed;
 }
 
 bool FolderListing::CatalogNameTaken(std::string_view name) const

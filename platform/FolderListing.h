@@ -67,7 +67,15 @@ public:
     // The entry whose catalog name is `macName`.
     const Entry* FindMacName(const std::string& macName, const NodeIDFunction& nodeID);
     std::string Name(const Entry& entry) const { return std::string(NameOf(entry)); }
-    std::string CatalogName(const Entry& entry, const NodeIDFunction& nodeID);
+    // `nodeIDs()` gives the NodeIDFunction; it is made only when the folder's names
+    // are made, which most entries, their own catalog names, do not need.
+    template <typename MakeNodeIDs>
+    std::string CatalogName(const Entry& entry, MakeNodeIDs&& nodeIDs)
+    {
+        if (!KnowsCatalogName(entry))
+            BuildNames(nodeIDs());
+        return std::string(CatalogNameOf(entry));
+    }
 
     void Add(const std::string& name, ino_t inode);
     void Remove(const std::string& name);
@@ -81,6 +89,7 @@ private:
     std::string_view CatalogNameOf(const Entry& entry) const;
     std::size_t AddName(std::string_view name);
     bool CatalogNameTaken(std::string_view name) const;
+    bool KnowsCatalogName(const Entry& entry);
     void BuildNames(const NodeIDFunction& nodeID);
     void NameEntry(std::size_t position, const std::optional<std::string>& longName);
     void NameNewEntry(std::size_t position);

@@ -127,9 +127,16 @@ std::optional<std::string> MacJapaneseFromUtf8(std::string_view text)
 // The names made so far that do not read as Mac Roman (Mac Japanese long names,
 // short forms) and the text each stands for, stored as TextBytes gives it; empty
 // where two texts made the same name.
-std::unordered_map<std::string, std::string>& MadeNames()
+// Found by a view of the name: a lookup per item allocates nothing.
+struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
+};
+using MadeNameTable = std::unordered_map<std::string, std::string, NameHash, std::equal_to<>>;
+
+MadeNameTable& MadeNames()
 {
-    static std::unordered_map<std::string, std::string> names;
+    static MadeNameTable names;
     return names;
 }
 
@@ -154,6 +161,14 @@ std::u16string TextFromBytes(std::string_view bytes)
     std::u16string text((bytes.size() - 1) / sizeof(char16_t), u'\0');
     std::memcpy(text.data(), bytes.data() + 1, text.size() * sizeof(char16_t));
     return text;
+}
+
+// ASCII reads the same in UTF-8, UTF-16, Mac Roman and every normal form: such names,
+// most of a volume's, need no conversion.
+template <typename Char>
+bool IsAscii(std::basic_string_view<Char> text)
+{
+    return std::all_of(text.begin(), text.end(), [](Char c) { return c > 0 && UInt32(c) < 0x80; });
 }
 
 std::u16string Normalized(const UNormalizer2* normalizer, std::u16string_view text)
@@ -204,12 +219,15 @@ std::optional<std::string> DiskFromUnicode(std::u16string_view name)
     if (name.empty() || name == u"." || name == u"..")
         return std::nullopt;
     std::string bytes;
+    bytes.reserve(name.size());
     for (std::size_t i = 0; i < name.size();) {
         UChar32 c;
         U16_NEXT(name.data(), i, name.size(), c);
         if (c == u':' || c == 0)
             return std::nullopt;
-        if (c == u'/') {
+        if (c < 0x80 && c != u'/') {
+            bytes += char(c);
+        } else if (c == u'/') {
             bytes += ':';
         } else if (c >= 0xDC80 && c <= 0xDCFF) {
             bytes += char(c - 0xDC00);
@@ -233,6 +251,11 @@ std::u16string NormalizedNFC(std::u16string_view text)
 
 std::optional<std::string> LongNameFromUnicode(std::u16string_view text, std::size_t limit)
 {
+    if (IsAscii(text)) {
+        if (text.empty() || text.size() > limit)
+            return std::nullopt;
+        return std::string(text.begin(), text.end());
+    }
     const auto utf8 = Utf8FromUtf16(NormalizedNFC(text));
     if (!utf8)
         return std::nullopt;
@@ -249,6 +272,8 @@ std::optional<std::string> LongNameFromUnicode(std::u16string_view text, std::si
 
 std::u16string UnicodeFromMacRoman(std::string_view text)
 {
+    if (IsAscii(text))
+        return std::u16string(text.begin(), text.end());
     const auto utf8 = FromMacRomanConverter().Convert(text);
     return utf8 ? Utf16FromUtf8(*utf8).value_or(u"") : u"";
 }
@@ -268,7 +293,7 @@ void RememberMadeName(const std::string& name, std::u16string_view text)
 std::u16string UnicodeFromMacName(std::string_view name)
 {
     const auto& names = MadeNames();
-    const auto it = names.find(std::string(name));
+    const auto it = names.find(name);
     return it != names.end() && !it->second.empty() ? TextFromBytes(it->second) : UnicodeFromMacRoman(name);
 }
 
@@ -311,6 +336,13 @@ std::u16string UnicodeFromMacJapanese(std::string_view text, bool* usedFallbacks
 
 std::optional<std::string> LongNameFromDisk(std::string_view bytes)
 {
+    if (IsAscii(bytes)) {
+        if (bytes.empty() || bytes.size() > kLongNameLimit)
+            return std::nullopt;
+        std::string longName(bytes);
+        std::replace(longName.begin(), longName.end(), ':', '/');
+        return longName;
+    }
     const auto unicode = UnicodeFromDisk(bytes);
     return unicode ? LongNameFromUnicode(*unicode) : std::nullopt;
 }

@@ -69,6 +69,7 @@ CComparator* CListObject::SetComparator(CComparator* comparator)
 {
     CComparator* old = mComparator;
     mComparator = comparator;
+    mHint = 0;
     return old;
 }
 
@@ -86,6 +87,7 @@ SInt32 CListObject::ValueAt(long index)
 
 void CListObject::StoreAt(long index, SInt32 value)
 {
+    mHint = 0;
     std::memcpy(Items() + (index - 1) * 4, &value, 4);
 }
 
@@ -93,6 +95,7 @@ void CListObject::StoreAt(long index, SInt32 value)
 // so it is resized once every four additions or removals.
 void CListObject::SetCount(long count)
 {
+    mHint = 0;
     const long capacity = (mFirst + count + 3) / 4 * 4;
     mItems.Resize(capacity * 4);
     mCount = SInt32(count);
@@ -116,6 +119,7 @@ long CListObject::AddItemToList(long value)
 {
     const long position = FindInsertedPosition(value);
     InsertItem(position, value);
+    mHint = SInt32(position + 1);
     return position;
 }
 
@@ -143,6 +147,8 @@ long CListObject::FindInsertedPosition(long value)
 {
     if (mComparator == nullptr)
         return mCount + 1;
+    if (const long position = PositionNearHint(value))
+        return position;
     CSmartIndex search(1, mCount);
     long index = 1;
     SInt32 result = 0;
@@ -154,6 +160,25 @@ long CListObject::FindInsertedPosition(long value)
         search.SetResult(result > 0);
     }
     return result > 0 ? index + 1 : index;
+}
+
+// Values often come in order, or each just after the one added before it (a level's
+// second folder beside its first): a few comparisons then place them. Only a place
+// strictly between two neighbours is taken, which in an ordered list is the one the
+// binary search finds; 0 otherwise.
+long CListObject::PositionNearHint(long value)
+{
+    constexpr long kSteps = 3;
+    if (mHint < 1 || mHint > mCount + 1 || (mHint > 1 && CompareItem(mHint - 1, value) <= 0))
+        return 0;
+    for (long index = mHint; index < mHint + kSteps; ++index) {
+        const SInt32 result = index > mCount ? -1 : CompareItem(index, value);
+        if (result < 0)
+            return index;
+        if (result == 0)
+            return 0;
+    }
+    return 0;
 }
 
 void CListObject::MoveItemToIndex(long from, long to)

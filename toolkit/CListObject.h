@@ -101,10 +101,13 @@ private:
     void StoreAt(long index, SInt32 value);
     void SetCount(long count);
     void PlaceItem(long i);
+    long PositionNearHint(long value);
 
     UHandle mItems;
     SInt32 mFirst = 0;
     SInt32 mCount = 0;
     CComparator* mComparator;
     Boolean mChanged = false;
+    // Just after the value last added, while nothing else has changed the list since.
+    SInt32 mHint = 0;
 };

@@ -23,10 +23,11 @@ protected:
 };
 
 // The system calls of the action probe's clone of source folder `name` into an empty
-// destination folder of that name, as strace traces them. Counted from the trace, not
-// by `strace -c`, whose summary leaves out the calls it has no name for (the attribute
-// calls relative to a folder, among them).
-long CountedCalls(const fs::path& source, const fs::path& destination, const fs::path& trace)
+// destination folder of that name, as strace traces them: all, or those of `call`.
+// Counted from the trace, not by `strace -c`, whose summary leaves out the calls it has
+// no name for (the attribute calls relative to a folder, among them).
+long CountedCalls(const fs::path& source, const fs::path& destination, const fs::path& trace,
+                  const std::string& call = "")
 {
     const std::string resources = (testsupport::PackagePath() / "Contents/Resources").string();
     // The leak checker of a sanitizer build cannot stop a process that is traced.
@@ -38,9 +39,12 @@ long CountedCalls(const fs::path& source, const fs::path& destination, const fs:
     // One line per call, but a call another thread interrupted ends on a line of its own.
     long calls = 0;
     std::istringstream in(testsupport::ReadFile(trace));
-    for (std::string line; std::getline(in, line);)
-        calls += line.find("<... ") == std::string::npos && line.find(" --- ") == std::string::npos;
-    EXPECT_GT(calls, 0) << "no calls in " << trace;
+    for (std::string line; std::getline(in, line);) {
+        if (line.find("<... ") != std::string::npos || line.find(" --- ") != std::string::npos)
+            continue;
+        calls += call.empty() || line.rfind(call + "(", 0) == 0 || line.find(" " + call + "(") != std::string::npos;
+    }
+    EXPECT_GT(calls, 0) << "no " << (call.empty() ? "calls" : call) << " in " << trace;
     return calls;
 }
 
@@ -81,6 +85,33 @@ TEST_F(CActionThreadLargeFolderTest, SystemCallsPerCopiedFileDoNotGrowWithTheFol
         << "per unchanged file: " << smallAgain << " among 100, " << largeAgain << " among 1000";
     // 8 before the listed records carried owners, modes and status change times; now 6.
     EXPECT_LE(largeAgain, 7) << "per unchanged file among 1000";
+}
+
+// The catalog holds the walk's folders open up to a bound, then starts afresh: the
+// folders met after that are reached as cheaply as those met before, their items
+// read once each, not once more through their folder's path.
+TEST_F(CActionThreadLargeFolderTest, StatusReadsPerUnchangedFileDoNotGrowWithTheNumberOfFolders)
+{
+    constexpr int kFilesPerFolder = 10;
+    const testsupport::TempFolder traces;
+    std::map<int, long> again;
+    for (const int folders : {0, 20, 200}) {
+        const std::string name = "folders" + std::to_string(folders);
+        fs::create_directory(Source(name));
+        fs::create_directory(Dest(name));
+        for (int folder = 0; folder < folders; ++folder) {
+            const std::string path = name + "/" + std::to_string(folder);
+            fs::create_directory(Source(path));
+            for (int n = 0; n < kFilesPerFolder; ++n)
+                Write(Source(path + "/" + std::to_string(n)), "f");
+        }
+        CountedCalls(Source(name), Dest(name), traces / (name + ".first"));
+        again[folders] = CountedCalls(Source(name), Dest(name), traces / (name + ".again"), "statx");
+    }
+    const auto perFile = [&again](int folders) { return double(again[folders] - again[0]) / (folders * kFilesPerFolder); };
+    // Before, every item of a folder met after the bound cost one more: 1.4 more per file here.
+    EXPECT_LE(perFile(200), perFile(20) + 0.3)
+        << "status reads per unchanged file: " << perFile(20) << " among 20 folders, " << perFile(200) << " among 200";
 }
 
 TEST_F(CActionThreadLargeFolderTest, EveryEntryIsClonedAndARerunCopiesNothing)

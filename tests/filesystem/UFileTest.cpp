@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <string>
 
 #include "platform/MacNames.h"
@@ -55,6 +56,36 @@ TEST_F(UFileTest, NameWithoutHashIsItsOwnLongName)
     // Without a folder there is nothing to read: the name stands.
     EXPECT_EQ(UFile::GetFileLongName(0, 0, PString("a#1"), longName), noErr);
     EXPECT_EQ(Text(longName), "a#1");
+}
+
+// Plain short names are known without a lookup: their bytes on disk must be those
+// the others are read back as. Both names read at once are those read one by one.
+TEST_F(UFileTest, DiskNameOfEveryCatalogNameIsTheItemsOwn)
+{
+    const std::vector<std::string> names = {"plain", "a:b", "with space", "~!$%&'()*+,-.;<=>?@[\\]^_`{|}",
+                                            "x#1", std::string(32, 'L'), "Caf\xC3\xA9", "cafe\xCC\x81",
+                                            "a long name with an accent, caf\xC3\xA9.txt"};
+    std::filesystem::create_directories(*this / "names");
+    for (const std::string& name : names)
+        MakeFile("names/" + name);
+    const SInt32 folder = filestest::FolderID(*this / "names");
+    std::set<std::string> onDisk;
+    for (long index = 1; index <= long(names.size()); ++index) {
+        CInfoPBRec pb{};
+        Str255 catalogName{};
+        ASSERT_EQ(UFile::GetIndexedInfo(mVRefNum, folder, index, &pb, catalogName), noErr);
+        Str255 diskName{};
+        ASSERT_EQ(UFile::GetFileDiskName(mVRefNum, folder, catalogName, diskName), noErr) << Text(catalogName);
+        onDisk.insert(Text(diskName));
+        Str255 longName{};
+        ASSERT_EQ(UFile::GetFileLongName(mVRefNum, folder, catalogName, longName), noErr) << Text(catalogName);
+        Str255 longAtOnce{};
+        Str255 diskAtOnce{};
+        ASSERT_EQ(UFile::GetFileLongAndDiskName(mVRefNum, folder, catalogName, longAtOnce, diskAtOnce), noErr);
+        EXPECT_EQ(Text(longAtOnce), Text(longName)) << Text(catalogName);
+        EXPECT_EQ(Text(diskAtOnce), Text(diskName)) << Text(catalogName);
+    }
+    EXPECT_EQ(onDisk, std::set<std::string>(names.begin(), names.end()));
 }
 
 TEST(UFileNamesTest, UnicodeFallsBackToMacJapaneseAndAcceptsItsFallbacks)

@@ -117,22 +117,28 @@ TEST_F(FolderListingTest, CatalogNamesLeadBackToTheirEntriesThroughRenamesAndCom
     std::ofstream(mFolder / longName);
     auto listing = Read(100);
     const FolderListing::NodeIDFunction nodeID = [](const std::string&, ino_t inode) { return UInt32(inode); };
-    // An own catalog name is known before the folder's other names are made.
-    EXPECT_EQ(listing->CatalogName(*listing->Find("short"), nodeID), "short");
-    const std::string shortForm = listing->CatalogName(*listing->Find(longName), nodeID);
+    int made = 0;
+    const auto nodeIDs = [&] {
+        ++made;
+        return nodeID;
+    };
+    // An own catalog name is known before the folder's other names are made, without node IDs.
+    EXPECT_EQ(listing->CatalogName(*listing->Find("short"), nodeIDs), "short");
+    EXPECT_EQ(made, 0);
+    const std::string shortForm = listing->CatalogName(*listing->Find(longName), nodeIDs);
     EXPECT_NE(shortForm.find('#'), std::string::npos) << shortForm;
     EXPECT_LE(shortForm.size(), 31u);
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round == 0 ? "as read" : "after a rename and a compaction");
         EXPECT_EQ(listing->FindMacName("short", nodeID), listing->Find("short"));
         EXPECT_EQ(listing->FindMacName(shortForm, nodeID), listing->Find(longName));
-        EXPECT_EQ(listing->CatalogName(*listing->Find("short"), nodeID), "short");
+        EXPECT_EQ(listing->CatalogName(*listing->Find("short"), nodeIDs), "short");
         EXPECT_EQ(listing->FindMacName(longName, nodeID), nullptr);
         listing->Rename(Name(0), "renamed");
         for (int i = 1; i < 100; ++i)
             listing->Remove(Name(i));
     }
-    EXPECT_EQ(listing->CatalogName(*listing->Find("renamed"), nodeID), "renamed");
+    EXPECT_EQ(listing->CatalogName(*listing->Find("renamed"), nodeIDs), "renamed");
     EXPECT_EQ(listing->FindMacName(Name(0), nodeID), nullptr);
     EXPECT_EQ(listing->Count(), 3u);
 }

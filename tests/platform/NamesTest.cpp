@@ -1,5 +1,8 @@
+#include <iconv.h>
+
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <set>
 
 #include "platform/MacNames.h"
@@ -92,6 +95,61 @@ INSTANTIATE_TEST_SUITE_P(Names, NamesTest, ::testing::ValuesIn(kNameCases),
                              std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(UInt8(c)); }, '_');
                              return name;
                          });
+
+// `text` converted by iconv from encoding `from` to `to`; none when it does not convert.
+std::optional<std::string> Iconv(const char* to, const char* from, std::string text)
+{
+    const iconv_t handle = iconv_open(to, from);
+    std::string out(text.size() * 4 + 8, '\0');
+    char* in = text.data();
+    std::size_t inLeft = text.size();
+    char* at = out.data();
+    std::size_t outLeft = out.size();
+    const bool converted = iconv(handle, &in, &inLeft, &at, &outLeft) != std::size_t(-1);
+    iconv_close(handle);
+    if (!converted)
+        return std::nullopt;
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
+std::u16string Utf16(const std::string& utf16le)
+{
+    std::u16string text;
+    for (std::size_t i = 0; i + 1 < utf16le.size(); i += 2)
+        text += char16_t(UInt8(utf16le[i]) | UInt8(utf16le[i + 1]) << 8);
+    return text;
+}
+
+// ASCII names take a shorter way than the converters: the same results as converting
+// every name, which the names beside them (accents, Japanese, not UTF-8) still are.
+TEST(NameConversionTest, AsciiNamesConvertAsTheEncodingsDo)
+{
+    std::vector<std::string> names = {"plain", "a:b", "a/b", "#1F", "x#2A.txt", k31, k255, std::string(256, 'd'),
+                                      "caf\xC3\xA9", "cafe\xCC\x81", "\xE6\x97\xA5\xE6\x9C\xAC", "bad\xFF"};
+    for (int c = 1; c < 0x80; ++c)
+        names.push_back("n" + std::string(1, char(c)) + "e");
+    // Where iconv alone does not give the long name: another normal form, Mac Japanese.
+    const std::map<std::string, std::string> composed = {{"cafe\xCC\x81", "caf\x8E"},
+                                                         {"\xE6\x97\xA5\xE6\x9C\xAC", "\x93\xFA\x96\x7B"}};
+    for (const std::string& name : names) {
+        std::optional<std::string> longName;
+        if (const auto found = composed.find(name); found != composed.end()) {
+            longName = found->second;
+        } else if (name.size() <= 255) {
+            std::string shown = name;
+            std::replace(shown.begin(), shown.end(), ':', '/');
+            longName = Iconv("MACINTOSH", "UTF-8", shown);
+        }
+        EXPECT_EQ(MacNames::LongNameFromDisk(name), longName) << name;
+        if (const auto unicode = MacNames::UnicodeFromDisk(name)) {
+            EXPECT_EQ(MacNames::LongNameFromUnicode(*unicode), longName) << name;
+        }
+        if (const auto macRoman = Iconv("MACINTOSH", "UTF-8", name)) {
+            EXPECT_EQ(MacNames::UnicodeFromMacRoman(*macRoman), Utf16(Iconv("UTF-16LE", "UTF-8", name).value())) << name;
+        }
+    }
+}
 
 class NameResolutionTest : public VolumeTest {
 protected:

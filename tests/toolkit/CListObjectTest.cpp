@@ -285,6 +285,44 @@ TEST(CListObject, SortedInsertionPosition)
     EXPECT_EQ(list->FindInsertedPosition(100), 5);
 }
 
+// However values arrive (in order, backwards, two runs interleaved as a level's two
+// folders are, shuffled), each lands where the binary search places it: in order,
+// and before a value it ties with.
+TEST(CListObject, AddedValuesLandInOrderWhateverTheirArrival)
+{
+    struct Case {
+        const char* label;
+        std::vector<long> values;
+    };
+    std::vector<long> ascending, descending, interleaved, shuffled, tied;
+    for (long v = 0; v < 200; ++v) {
+        ascending.push_back(v * 10);
+        descending.push_back((199 - v) * 10);
+    }
+    for (long v = 0; v < 200; v += 2)
+        interleaved.push_back(v * 10);
+    for (long v = 1; v < 200; v += 2)
+        interleaved.push_back(v * 10);
+    shuffled = ascending;
+    std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(7));
+    for (long v = 0; v < 200; ++v)
+        tied.push_back((v % 2 ? v - 1 : v) * 10 + v % 2);
+    const Case cases[] = {{"ascending", ascending}, {"descending", descending}, {"interleaved", interleaved},
+                          {"shuffled", shuffled}, {"tied", tied}};
+    for (const Case& c : cases) {
+        std::unique_ptr<CListObject> list(ListOf({}, new QuotientComparator(10)));
+        std::vector<long> model;
+        for (long v : c.values) {
+            // Before the first value it ties with, else before the first larger one.
+            const auto at = std::find_if(model.begin(), model.end(), [v](long m) { return m / 10 >= v / 10; });
+            const long expected = long(at - model.begin()) + 1;
+            model.insert(at, v);
+            ASSERT_EQ(list->AddItemToList(v), expected) << c.label << ", value " << v;
+        }
+        EXPECT_EQ(Values(*list), model) << c.label;
+    }
+}
+
 TEST(CListObject, ValueListBytes)
 {
     std::unique_ptr<CListObject> list(ListOf({1, -2}));
