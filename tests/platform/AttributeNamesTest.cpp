@@ -40,8 +40,8 @@ TEST_F(AttributeNamesTest, EachItemIsAnsweredForByItsOwnNames)
     // Twice: the second answers come from what the first listed.
     for (int round = 0; round < 2; ++round) {
         for (std::size_t i = 0; i < items.size(); ++i) {
-            EXPECT_EQ(names.MayHold(items[i], Status(items[i]), "user.even"), i % 2 == 0) << items[i];
-            EXPECT_EQ(names.MayHoldOthers(items[i], Status(items[i])), i % 2 == 0) << items[i];
+            EXPECT_EQ(names.MayHold(ItemAt{AT_FDCWD, items[i]}, Status(items[i]), "user.even"), i % 2 == 0) << items[i];
+            EXPECT_EQ(names.MayHoldOthers(ItemAt{AT_FDCWD, items[i]}, Status(items[i])), i % 2 == 0) << items[i];
         }
     }
     // After a change that it is told of, an item is listed again.
@@ -51,9 +51,9 @@ TEST_F(AttributeNamesTest, EachItemIsAnsweredForByItsOwnNames)
         const struct stat info = Status(item);
         names.Forget(info.st_dev, info.st_ino);
     }
-    EXPECT_FALSE(names.MayHold(items[0], Status(items[0]), "user.even"));
-    EXPECT_TRUE(names.MayHold(items[1], Status(items[1]), "user.even"));
-    EXPECT_TRUE(names.MayHold(items[2], Status(items[2]), "user.even"));
+    EXPECT_FALSE(names.MayHold(ItemAt{AT_FDCWD, items[0]}, Status(items[0]), "user.even"));
+    EXPECT_TRUE(names.MayHold(ItemAt{AT_FDCWD, items[1]}, Status(items[1]), "user.even"));
+    EXPECT_TRUE(names.MayHold(ItemAt{AT_FDCWD, items[2]}, Status(items[2]), "user.even"));
 }
 
 } // namespace
