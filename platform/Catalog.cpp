@@ -392,13 +392,16 @@ OSErr Catalog::Listing(const CatalogItem& folder, SInt32 dirID, FolderListing** 
 FolderListing::NodeIDFunction Catalog::NodeIDs(const CatalogItem& folder, SInt32 dirID)
 {
     const SInt16 vRefNum = folder.volume->vRefNum;
-    const std::shared_ptr<const HeldFolder> held = folder.ownFolder;
-    const std::string path = held ? std::string() : FolderAccessPath(folder);
+    // A cached listing keeps this function after the pass: it must not keep the folder
+    // open (its volume could not be unmounted), and then reaches the folder by its path.
+    const std::weak_ptr<const HeldFolder> held = folder.ownFolder;
+    const std::string path = folder.path;
     return [this, vRefNum, dirID, held, path](const std::string& name, ino_t inode) -> UInt32 {
         struct stat info;
         timespec birth;
         const auto table = mTables.find(vRefNum);
-        const int status = held ? StatWithBirthAt(held->Fd(), name, &info, &birth)
+        const std::shared_ptr<const HeldFolder> open = held.lock();
+        const int status = open ? StatWithBirthAt(open->Fd(), name, &info, &birth)
                                 : StatWithBirth(ChildPath(path, name), false, &info, &birth);
         if (table == mTables.end() || status != 0)
             return UInt32(inode);

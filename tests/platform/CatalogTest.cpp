@@ -182,18 +182,22 @@ TEST_F(CatalogTest, FolderRemovedBehindThePassIsNotFoundAndNothingIsMadeElsewher
 }
 
 // Held folders keep their volume busy only while the pass lasts, and never keep the
-// platform from unmounting it.
+// platform from unmounting it; nor does the listing a name with "#" was found in, which
+// stays cached after the pass with the short forms of the folder's long names.
 TEST_F(CatalogTest, PassLetsItsVolumesBeUnmounted)
 {
-    for (const bool unmountDuringPass : {false, true}) {
+    for (const bool unmountDuringPass : {false, true})
+    for (const std::string name : {"file", "file#1"}) {
+        SCOPED_TRACE(name);
         LoopVolume other(Label(unmountDuringPass ? "D" : "A"));
         std::filesystem::create_directories(other / "folder");
-        std::ofstream(other / "folder/file") << "x";
+        std::ofstream(other / "folder" / name) << "x";
+        std::ofstream(other / "folder" / std::string(40, 'n')) << "x";
         const SInt16 vRefNum = VolumeOf(other);
         {
             StCatalogPass pass;
             CInfoPBRec pb{};
-            ASSERT_EQ(CatInfo(vRefNum, FolderID(other / "folder"), "file", &pb), noErr);
+            ASSERT_EQ(CatInfo(vRefNum, FolderID(other / "folder"), name, &pb), noErr);
             if (unmountDuringPass) {
                 EXPECT_EQ(PBUnmountVol(vRefNum), noErr);
             }
