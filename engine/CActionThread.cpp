@@ -328,8 +328,13 @@ void CActionThread::RunAction(CBaseFileThread* action, const CompFolderStruct& f
             action->PreviewAction(this, &mActionKB, &mFilesHandled);
         else
             action->ExecuteAction(this, &mActionKB, &mFilesHandled);
-        if (mSetRootOwner && mActionKind == kCopyAction && !mPreview)
-            GiveToRoot(mDestVRefNum, action->GetDestinationDirID(), first.name, kRootFileAccess);
+        // A copy that cannot be given to root is not the copy asked for.
+        if (mSetRootOwner && mActionKind == kCopyAction && !mPreview && action->mDone && action->mError == noErr) {
+            if (const OSErr err = GiveToRoot(mDestVRefNum, action->GetDestinationDirID(), first.name, kRootFileAccess)) {
+                action->mError = err;
+                action->mErrorClass = CCopyFileThread::kWriteClass;
+            }
+        }
         const UInt32 kilobytes = UInt32((action->mDoneBytes + 1023) / 1024);
         mCopiedKB += kilobytes;
         mDoneKB = doneBefore + kilobytes;
@@ -509,8 +514,17 @@ OSErr CActionThread::GiveToRoot(SInt16 vRefNum, SInt32 dirID, ConstStr255Param n
     long owner = 0;
     long group = 0;
     long access = 0;
-    const OSErr err = UFile::GetOwner(vRefNum, dirID, name, &owner, &group, &access);
-    return err ? err : UFile::SetOwner(vRefNum, dirID, name, 0, 0, (access & kRootAccessMask) | accessBits);
+    if (const OSErr err = UFile::GetOwner(vRefNum, dirID, name, &owner, &group, &access))
+        return err;
+    const long rights = (access & kRootAccessMask) | accessBits;
+    OSErr err = UFile::SetOwner(vRefNum, dirID, name, 0, 0, rights);
+    // A locked copy takes its owner between an unlock and the lock again.
+    if (err == fLckdErr && UFile::SetLock(vRefNum, dirID, name, false) == noErr) {
+        err = UFile::SetOwner(vRefNum, dirID, name, 0, 0, rights);
+        if (const OSErr relocked = UFile::SetLock(vRefNum, dirID, name, true); err == noErr)
+            err = relocked;
+    }
+    return err;
 }
 
 void CActionThread::GetCurrentLevelList(SInt16 srcVRefNum, SInt16 dstVRefNum, SInt16 excludeMask)

@@ -175,19 +175,27 @@ TEST_F(CActionThreadRulesTest, VolumesFolderAtTheRootIsMadeEmpty)
     ExpectDest({"sub/Volumes/file"}, {});
 }
 
+// A locked copy too: it takes its owner between an unlock and the lock again.
 TEST_F(CActionThreadRulesTest, RootOwnerGivesCopiesToRootWithStandardRights)
 {
     Write(Source("app/bin/tool"), "x");
-    for (const char* path : {"app/bin/tool", "app/bin", "app"}) {
+    Write(Source("app/bin/locked"), "x");
+    for (const char* path : {"app/bin/tool", "app/bin/locked", "app/bin", "app"}) {
         ASSERT_EQ(chown(Source(path).c_str(), 1000, 1000), 0);
         ASSERT_EQ(chmod(Source(path).c_str(), 0700), 0);
     }
-    Run(CloneSettings(), ([](CActionThread& thread) { thread.mSetRootOwner = true; }));
+    testsupport::StImmutable locked(Source("app/bin/locked"));
+    ASSERT_TRUE(locked.mSet);
+    const RunResult result = Run(CloneSettings(), ([](CActionThread& thread) { thread.mSetRootOwner = true; }));
+    EXPECT_EQ(result.header.errors, 0u);
+    EXPECT_TRUE(UFile::IsLocked(mDestVRefNum, filestest::FolderID(Dest("app/bin")), PString("locked")));
+    testsupport::StImmutable unlockedAtEnd(Dest("app/bin/locked"));
     struct Case {
         const char* path;
         long rights; // the rights bytes of the access word
     };
-    for (const Case& c : {Case{"app/bin/tool", 0x030707}, Case{"app/bin", 0x030307}, Case{"app", 0x030307}}) {
+    for (const Case& c : {Case{"app/bin/tool", 0x030707}, Case{"app/bin/locked", 0x030707}, Case{"app/bin", 0x030307},
+                          Case{"app", 0x030307}}) {
         const fs::path path = Dest(c.path);
         long owner = -1, group = -1, access = 0;
         ASSERT_EQ(UFile::GetOwner(mDestVRefNum, filestest::FolderID(path.parent_path()), PString(path.filename()),
