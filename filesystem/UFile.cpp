@@ -29,6 +29,13 @@ Boolean IsASCII(ConstStr255Param name)
     return CStr255::IsASCII7BitsString(name);
 }
 
+// Only a name with a "#" in an item's folder can stand for a longer one; any other is
+// its own long name.
+Boolean MayBeShortForm(short vol, long dir, ConstStr255Param name)
+{
+    return vol != 0 && dir != 0 && CStr255::IsInPString('#', name) != 0;
+}
+
 // `longName` is left as it is when the name has no long form.
 OSErr LongNameFromUnicode(const HFSUniStr255& unicode, StringPtr longName)
 {
@@ -182,7 +189,7 @@ OSErr MakeFileSpecFromUnicode(short vol, long dir, const HFSUniStr255* name, FSS
 OSErr GetFileLongName(short vol, long dir, ConstStr255Param name, StringPtr longName)
 {
     CStr255::CopyPString(name, longName);
-    if (vol == 0 || dir == 0 || CStr255::IsInPString('#', name) == 0)
+    if (!MayBeShortForm(vol, dir, name))
         return noErr;
     FSSpec spec{};
     HFSUniStr255 unicode{};
@@ -227,7 +234,7 @@ OSErr GetFileLongAndDiskName(short vol, long dir, ConstStr255Param name, StringP
 {
     // Without a short form the long name is the name itself.
     CStr255::CopyPString(name, longName);
-    if (vol == 0 || dir == 0 || CStr255::IsInPString('#', name) == 0)
+    if (!MayBeShortForm(vol, dir, name))
         return GetFileDiskName(vol, dir, name, diskName);
     HFSUniStr255 unicode{};
     if (const OSErr err = GetMacOSXInfos(vol, dir, name, nullptr, &unicode, kFSCatInfoNone))
